@@ -1,0 +1,141 @@
+#include "ChatPageState.h"
+
+#include "ChatLineModel.h"
+#include "engine/GameView.h"
+#include "engine/Images.h"
+#include "platform/AssetManifest.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+std::unique_ptr<ChatPageState> ChatPage::createState() const
+{
+    return std::make_unique<ChatPageState>();
+}
+
+ChatPageState::ChatPageState(QWidget* parent)
+    : QWidget(parent)
+{
+    initState();
+    buildLayout();
+    qApp->installEventFilter(this);
+}
+
+ChatPageState::~ChatPageState()
+{
+    qApp->removeEventFilter(this);
+    inputController = nullptr;
+    inputFocusNode.release();
+    gameFocusNode.release();
+    listScroller = nullptr;
+    // The game view goes with this widget's children, after the game root it shows; take it
+    // down first so that it never paints a destroyed game.
+    delete m_gameView;
+    m_gameView = nullptr;
+}
+
+void ChatPageState::initState()
+{
+    gameRoot = std::make_unique<TunnixFrame>(std::make_unique<TunnixCamera>(), std::make_unique<TunnixWorld>());
+    m_afterFrame.add([this] { inputFocusNode.requestFocus(); });
+}
+
+void ChatPageState::buildLayout()
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_gameView = new GameView(*gameRoot, gameFocusNode, this);
+    m_gameView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    connect(m_gameView, &GameView::pressed, this, [this] { gameFocusNode.requestFocus(); });
+    connect(m_gameView, &GameView::framePainted, &m_afterFrame, &AfterFrameActions::runFrameDone);
+    row->addWidget(m_gameView, 1);
+    row->addWidget(buildChatPanel());
+}
+
+QWidget* ChatPageState::buildChatPanel()
+{
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("chatPanel"));
+    panel->setFixedWidth(chatPanelWidth);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* topBar = new QWidget(panel);
+    topBar->setObjectName(QStringLiteral("chatTopBar"));
+    topBar->setFixedHeight(56);
+    topBar->setAttribute(Qt::WA_StyledBackground);
+    topBar->setStyleSheet(QStringLiteral("#chatTopBar { background: #5A3A26; }"));
+    column->addWidget(topBar);
+
+    m_chatList = new QListView(panel);
+    m_chatList->setModel(new ChatLineModel(chatLines, m_chatList));
+    m_chatList->setWordWrap(true);
+    m_chatList->setTextElideMode(Qt::ElideNone);
+    m_chatList->setUniformItemSizes(false);
+    m_chatList->setResizeMode(QListView::Adjust);
+    m_chatList->setLayoutMode(QListView::Batched);
+    m_chatList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_chatList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chatList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    listScroller = m_chatList->verticalScrollBar();
+    column->addWidget(m_chatList, 1);
+
+    auto* inputRow = new QHBoxLayout;
+    inputRow->setContentsMargins(8, 8, 8, 8);
+    auto* field = new QLineEdit(panel);
+    field->setObjectName(QStringLiteral("chatInput"));
+    inputController = field;
+    inputFocusNode.attach(field);
+    connect(field, &QLineEdit::returnPressed, this, [this] {
+        // Submitting ends the field's editing; a sent line brings the keyboard back later.
+        inputController->clearFocus();
+        sendMessage();
+    });
+    inputRow->addWidget(field, 1);
+
+    m_sendButton = new QToolButton(panel);
+    m_sendButton->setObjectName(QStringLiteral("sendButton"));
+    m_sendButton->setIcon(QIcon(QPixmap::fromImage(Images::instance().load(AssetManifest::sendIconImage)->image())));
+    m_sendButton->setIconSize({ 28, 28 });
+    m_sendButton->setAutoRaise(true);
+    m_sendButton->setFocusPolicy(Qt::NoFocus);
+    m_sendButton->setToolTip(tr("Send"));
+    connect(m_sendButton, &QToolButton::clicked, this, &ChatPageState::sendMessage);
+    inputRow->addWidget(m_sendButton);
+    column->addLayout(inputRow);
+    return panel;
+}
+
+bool ChatPageState::eventFilter(QObject* watched, QEvent* event)
+{
+    // A press anywhere in this screen but on the input field takes the keyboard from the field.
+    if (event->type() == QEvent::MouseButtonPress && inputController && inputController->hasFocus()) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && isAncestorOf(widget) && widget != inputController.data())
+            inputController->clearFocus();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ChatPageState::sendMessage()
+{
+    const QString text = inputController ? inputController->text().trimmed() : QString();
+    if (text.isEmpty())
+        return;
+    m_afterFrame.add([this] {
+        if (listScroller)
+            listScroller->setValue(listScroller->maximum());
+        if (inputController)
+            inputController->clear();
+        inputFocusNode.requestFocus();
+    });
+}

@@ -1,0 +1,161 @@
+#include "engine/Game.h"
+
+#include "engine/CameraComponent.h"
+#include "engine/TapCallbacks.h"
+#include "engine/World.h"
+
+#include <QPainter>
+
+namespace {
+
+int countTree(const Component& node)
+{
+    int count = 0;
+    for (const auto& child : node.children())
+        count += 1 + countTree(*child);
+    return count;
+}
+
+}
+
+Game::Game(std::unique_ptr<CameraComponent> camera, std::unique_ptr<World> world)
+{
+    m_camera = camera.get();
+    m_world = world.get();
+    m_camera->setWorld(m_world);
+    // The root is part of the running game from the start, so everything added below it is
+    // loaded and mounted at the first lifecycle step.
+    Component::m_game = this;
+    Component::m_loaded = true;
+    Component::m_mounted = true;
+    add(std::move(camera));
+    add(std::move(world));
+}
+
+Game::~Game()
+{
+    // The tree goes with the game: every mounted component still gets its onRemove(), so that
+    // nothing outside (the event bus) keeps a callback into a destroyed component.
+    m_queue.clear();
+    m_tapTarget = nullptr;
+    for (const auto& child : children())
+        child->detachTree();
+}
+
+void Game::step(double dt)
+{
+    processLifecycle();
+    m_walking = true;
+    updateTree(dt);
+    m_walking = false;
+}
+
+void Game::processLifecycle()
+{
+    Q_ASSERT_X(!m_walking, "Game::processLifecycle",
+        "the tree cannot change while it is walked; use add() and removeFromParent(), which wait for the next lifecycle step");
+    while (!m_queue.empty()) {
+        LifecycleEvent event = std::move(m_queue.front());
+        m_queue.pop_front();
+        if (event.removal)
+            carryOutRemove(event.removal);
+        else
+            carryOutAdd(event);
+    }
+}
+
+void Game::render(QPainter& painter, QSizeF canvasSize)
+{
+    m_canvasSize = canvasSize;
+    m_walking = true;
+    for (const auto& child : children()) {
+        if (child.get() != m_world)
+            child->renderTree(painter);
+    }
+    m_walking = false;
+}
+
+KeyEventResult Game::onKeyEvent(const KeyEvent& event)
+{
+    (void)event;
+    return KeyEventResult::ignored;
+}
+
+void Game::tapDown(QPointF canvasPoint)
+{
+    tapCancel();
+    Component* target = m_camera ? m_camera->tappableAt(canvasPoint, m_canvasSize) : nullptr;
+    if (!target)
+        return;
+    m_tapTarget = target;
+    dynamic_cast<TapCallbacks*>(target)->onTapDown();
+}
+
+void Game::tapUp(QPointF canvasPoint)
+{
+    Component* target = m_tapTarget;
+    m_tapTarget = nullptr;
+    if (!target)
+        return;
+    auto* callbacks = dynamic_cast<TapCallbacks*>(target);
+    if (m_camera && m_camera->contains(target, canvasPoint, m_canvasSize))
+        callbacks->onTapUp();
+    else
+        callbacks->onTapCancel();
+}
+
+void Game::tapCancel()
+{
+    Component* target = m_tapTarget;
+    m_tapTarget = nullptr;
+    if (target)
+        dynamic_cast<TapCallbacks*>(target)->onTapCancel();
+}
+
+int Game::componentCount() const
+{
+    return countTree(*this);
+}
+
+void Game::enqueueAdd(Component* parent, std::unique_ptr<Component> child)
+{
+    m_queue.push_back({ parent, std::move(child), nullptr });
+}
+
+void Game::enqueueRemove(Component* target)
+{
+    m_queue.push_back({ nullptr, nullptr, target });
+}
+
+void Game::carryOutAdd(LifecycleEvent& event)
+{
+    Component* parent = event.parent;
+    Component* child = event.child.get();
+    parent->insertChild(std::move(event.child));
+    if (parent->m_mounted)
+        child->attachTo(this);
+}
+
+void Game::carryOutRemove(Component* target)
+{
+    Component* parent = target->m_parent;
+    if (!parent)
+        return;
+    if (m_tapTarget && target->isAncestorOf(m_tapTarget))
+        m_tapTarget = nullptr;
+    target->detachTree();
+    dropQueuedWorkInside(target);
+    std::unique_ptr<Component> doomed = parent->takeChild(target);
+    // NOTE: the subtree is destroyed here, after every onRemove() of it has run.
+    doomed.reset();
+}
+
+void Game::dropQueuedWorkInside(Component* removed)
+{
+    // Work queued for a component that is going away would touch freed memory later: adds to it
+    // are dropped with the child they carry, and removals inside it have just happened.
+    std::erase_if(m_queue, [removed](const LifecycleEvent& event) {
+        const Component* subject = event.removal ? event.removal : event.parent;
+        return removed->isAncestorOf(subject);
+    });
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/KeyEvent.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <deque>
+
+class CameraComponent;
+class World;
+
+// The game root: owns a camera and a world, runs the lifecycle queue, and turns a frame into
+// lifecycle step, update and render. It is driven from outside (the game view, or a test with a
+// chosen dt), so nothing here reads the clock.
+class Game : public Component {
+public:
+    Game(std::unique_ptr<CameraComponent> camera, std::unique_ptr<World> world);
+    ~Game() override;
+
+    // One frame without drawing: the lifecycle step, then update(dt) over the tree.
+    void step(double dt);
+    // Carries out the queued adds and removals, in the order they were asked for.
+    void processLifecycle();
+    // Draws the camera's view of the world and its heads-up layer onto a canvas of that size.
+    void render(QPainter& painter, QSizeF canvasSize);
+
+    CameraComponent* camera() const { return m_camera; }
+    World* world() const { return m_world; }
+    QSizeF canvasSize() const { return m_canvasSize; }
+
+    // Key events reach the game only while its view holds the keyboard.
+    virtual KeyEventResult onKeyEvent(const KeyEvent& event);
+
+    // Pointer input in canvas coordinates (the pane's pixels).
+    void tapDown(QPointF canvasPoint);
+    void tapUp(QPointF canvasPoint);
+    void tapCancel();
+
+    // The part of the device that is visible this frame; drawing outside it may be skipped.
+    QRectF deviceClip() const { return m_deviceClip; }
+    void setDeviceClip(QRectF clip) { m_deviceClip = clip; }
+
+    // Number of components in the tree, the root excluded.
+    int componentCount() const;
+
+private:
+    friend class Component;
+
+    struct LifecycleEvent {
+        Component* parent = nullptr;
+        std::unique_ptr<Component> child;
+        Component* removal = nullptr;
+    };
+
+    void enqueueAdd(Component* parent, std::unique_ptr<Component> child);
+    void enqueueRemove(Component* target);
+    void carryOutAdd(LifecycleEvent& event);
+    void carryOutRemove(Component* target);
+    void dropQueuedWorkInside(Component* removed);
+
+    std::deque<LifecycleEvent> m_queue;
+    CameraComponent* m_camera = nullptr;
+    World* m_world = nullptr;
+    QSizeF m_canvasSize;
+    QRectF m_deviceClip;
+    Component* m_tapTarget = nullptr;
+    bool m_walking = false;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/KeyEvent.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <optional>
+
+class FocusNode;
+class Game;
+
+// Shows one game root in a widget and runs its frame loop: every tick measures the real time
+// since the last one (not clamped), steps the game by it and repaints. Key events reach the game
+// only while the view holds the keyboard; the game consumes every one of them.
+class GameView : public QWidget {
+    Q_OBJECT
+
+public:
+    // The game root and the focus handle belong to the caller and outlive the view.
+    GameView(Game& game, FocusNode& focusNode, QWidget* parent = nullptr);
+
+    Game& game() const { return m_game; }
+
+    // The loop runs from the first show on; tests stop it and drive frames themselves.
+    void setLoopRunning(bool running);
+    bool isLoopRunning() const { return m_timer.isActive(); }
+    // One frame of the loop, as the timer runs it.
+    void tick();
+
+    static std::optional<std::uint64_t> logicalKeyFor(int qtKey);
+
+signals:
+    // After a frame has been drawn; after-frame actions hang on this.
+    void framePainted();
+    // A press anywhere on the view.
+    void pressed();
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void deliverKey(QKeyEvent* event, KeyEventKind kind);
+
+    Game& m_game;
+    FocusNode& m_focusNode;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    bool m_shownOnce = false;
+    bool m_loopWanted = true;
+    bool m_pressActive = false;
+};

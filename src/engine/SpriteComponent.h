@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/Images.h"
+#include "engine/PositionComponent.h"
+
+// Shows a sprite stretched to the component's size, at the component's opacity.
+class SpriteComponent : public PositionComponent {
+public:
+    SpriteComponent() = default;
+    explicit SpriteComponent(SpritePtr sprite, Vector2 position = {}, Vector2 size = {}, Vector2 anchor = Anchor::topLeft);
+
+    const SpritePtr& sprite() const { return m_sprite; }
+    // Takes the sprite; a component without a size takes the sprite's own.
+    void setSprite(SpritePtr sprite);
+
+protected:
+    void render(QPainter& painter) override;
+
+private:
+    SpritePtr m_sprite;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/PositionComponent.h"
+#include "engine/TextPicture.h"
+
+// One text, laid out left to right in one style; the component takes the text's size.
+class TextComponent : public PositionComponent {
+public:
+    TextComponent(QString text, TextStyle style, Vector2 position = {}, Vector2 anchor = Anchor::topLeft);
+
+    const QString& text() const { return m_picture.text(); }
+    const TextStyle& style() const { return m_picture.style(); }
+
+protected:
+    void render(QPainter& painter) override;
+
+private:
+    TextPicture m_picture;
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "engine/PositionComponent.h"
+
+// Placeholder screen: the world's flow needs the type; the screen itself comes later.
+class TitlePage : public PositionComponent {
+};

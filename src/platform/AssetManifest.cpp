@@ -1,0 +1,51 @@
+#include "platform/AssetManifest.h"
+
+namespace AssetManifest {
+
+const QStringList& images()
+{
+    static const QStringList list = [] {
+        QStringList names {
+            QStringLiteral("title.png"),
+            QStringLiteral("main_page_background.png"),
+            QStringLiteral("game_background.png"),
+            QStringLiteral("game_block1.png"),
+            QStringLiteral("game_block2.png"),
+            QStringLiteral("game_block3.png"),
+            QStringLiteral("game_block4.png"),
+            QStringLiteral("game_block5.png"),
+            QStringLiteral("item_box.png"),
+            QStringLiteral("blue_box.png"),
+            QStringLiteral("mole_character_front.png"),
+            QStringLiteral("mole_character_left.png"),
+            QStringLiteral("mole_character_right.png"),
+            QStringLiteral("mole_character_dig.png"),
+            QStringLiteral("mole_character_jump.png"),
+            QStringLiteral("dot.png"),
+            QStringLiteral("time.png"),
+            QStringLiteral("game_over.png"),
+            QStringLiteral("game_success.png"),
+            QStringLiteral("menu_button.png"),
+            appIconImage,
+            sendIconImage,
+        };
+        for (int digit = 0; digit <= 9; ++digit)
+            names.append(QString::number(digit) + QStringLiteral(".png"));
+        return names;
+    }();
+    return list;
+}
+
+const QStringList& audio()
+{
+    static const QStringList list { musicFile };
+    return list;
+}
+
+const QStringList& fonts()
+{
+    static const QStringList list { gameFontFile };
+    return list;
+}
+
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Every file the game reads, by folder. The start-up check walks this list, so a file that the
+// game uses and this list forgets would only fail later, in the middle of a game.
+namespace AssetManifest {
+
+inline const QString gameFontFile = QStringLiteral("NanumSquareRoundEB.ttf");
+inline const QString musicFile = QStringLiteral("intro.mp3");
+inline const QString appIconImage = QStringLiteral("app_icon.png");
+inline const QString sendIconImage = QStringLiteral("send_icon.png");
+
+// Image file names under assets/images/.
+const QStringList& images();
+// Music file names under assets/audio/.
+const QStringList& audio();
+// Font file names under assets/fonts/.
+const QStringList& fonts();
+
+}

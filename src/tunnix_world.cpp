@@ -1,0 +1,52 @@
+#include "tunnix_world.h"
+
+#include "functions/event_bus.h"
+#include "game/game_page.h"
+#include "game/main_menu_page.h"
+#include "game/title_page.h"
+
+#include <typeinfo>
+
+namespace {
+
+// Only children of exactly that class: a subclass of a screen is a different screen.
+template<typename Screen>
+void removeScreensOfType(Component& world)
+{
+    for (const auto& child : world.children()) {
+        if (typeid(*child) == typeid(Screen))
+            child->removeFromParent();
+    }
+}
+
+}
+
+void TunnixWorld::onLoad()
+{
+    auto& bus = EventBus::instance();
+    bus.subscribe(QStringLiteral("MainMenu"), this, &TunnixWorld::goMainMenu);
+    bus.subscribe(QStringLiteral("GamePage"), this, &TunnixWorld::goGamePage);
+    add(std::make_unique<TitlePage>());
+}
+
+void TunnixWorld::onRemove()
+{
+    auto& bus = EventBus::instance();
+    bus.unsubscribe(QStringLiteral("MainMenu"), this, &TunnixWorld::goMainMenu);
+    bus.unsubscribe(QStringLiteral("GamePage"), this, &TunnixWorld::goGamePage);
+}
+
+void TunnixWorld::goGamePage(const EventPayload& payload)
+{
+    (void)payload;
+    removeScreensOfType<MainMenuPage>(*this);
+    add(std::make_unique<GamePage>());
+}
+
+void TunnixWorld::goMainMenu(const EventPayload& payload)
+{
+    (void)payload;
+    removeScreensOfType<GamePage>(*this);
+    add(std::make_unique<MainMenuPage>());
+    EventBus::instance().publish(QStringLiteral("MoveCamera"));
+}

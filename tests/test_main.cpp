@@ -1,0 +1,17 @@
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "platform/Startup.h"
+
+// Test programs choose the offscreen platform themselves when none is set, so they run (and are
+// listed by CTest) on a machine without a display.
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!Startup::prepareForTests())
+        return 2;
+    return RUN_ALL_TESTS();
+}
