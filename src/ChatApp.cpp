@@ -1,0 +1,35 @@
+#include "ChatApp.h"
+
+#include "ChatPageState.h"
+#include "engine/Images.h"
+#include "platform/AssetManifest.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+ChatApp::ChatApp()
+{
+    setWindowTitle(QStringLiteral("TunnixGame"));
+    setWindowIcon(QIcon(QPixmap::fromImage(Images::instance().load(AssetManifest::appIconImage)->image())));
+    resize(windowSize);
+    m_state = ChatPage().createState();
+    m_state->setParent(this);
+    m_state->setGeometry(0, 0, windowSize.width(), windowSize.height());
+}
+
+ChatApp::~ChatApp()
+{
+    // The main screen is disposed of before the window's other children go.
+    m_state.reset();
+}
+
+void ChatApp::showWhenReady()
+{
+    setFixedSize(windowSize);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    setWindowState(Qt::WindowNoState);
+    show();
+    raise();
+    activateWindow();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+class ChatPageState;
+
+// The application root: the one window, whose only screen is the main screen.
+class ChatApp : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr QSize windowSize { 1920, 1080 };
+
+    ChatApp();
+    ~ChatApp() override;
+
+    ChatPageState& page() const { return *m_state; }
+
+    // Sizes, centres, titles, shows and focuses the window. Runs once the root has started, so
+    // showing the window never waits for anything of the main screen.
+    void showWhenReady();
+
+private:
+    std::unique_ptr<ChatPageState> m_state;
+};
