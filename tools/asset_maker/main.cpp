@@ -1,0 +1,144 @@
+#include "contact_sheet.h"
+#include "picture.h"
+#include "style.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+struct Options {
+    QString outputDir = QStringLiteral("assets/images");
+    QString contactSheet;
+};
+
+void fail(const QString& message)
+{
+    std::fprintf(stderr, "asset_maker: %s\n", qPrintable(message));
+}
+
+bool parseOptions(const QStringList& args, Options* options)
+{
+    bool haveOutput = false;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QStringLiteral("--contact-sheet")) {
+            if (++i >= args.size()) {
+                fail(QStringLiteral("--contact-sheet needs a file name"));
+                return false;
+            }
+            options->contactSheet = args[i];
+        } else if (arg.startsWith(QLatin1Char('-')) || haveOutput) {
+            fail(QStringLiteral("unexpected argument '%1'\nusage: asset_maker [OUTPUT_DIR] "
+                                "[--contact-sheet FILE]").arg(arg));
+            return false;
+        } else {
+            options->outputDir = arg;
+            haveOutput = true;
+        }
+    }
+    return true;
+}
+
+// Opaque pictures are stored without an alpha channel, which makes them
+// smaller. The PNG carries no text chunks or time stamps, so the same drawing
+// always gives the same bytes.
+bool isOpaque(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+QImage storedForm(const QImage& image)
+{
+    QImage plain = image.convertToFormat(QImage::Format_ARGB32);
+    if (isOpaque(plain))
+        plain = plain.convertToFormat(QImage::Format_RGB32);
+    return plain;
+}
+
+bool writePng(const QImage& image, const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        fail(QStringLiteral("cannot write %1: cannot create folder %2").arg(path, folder));
+        return false;
+    }
+    // QSaveFile keeps any earlier file intact until the new one is complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    QImageWriter writer(&file, "png");
+    // For PNG the quality setting picks the zlib level; 0 asks for the smallest file.
+    writer.setQuality(0);
+    if (!writer.write(image)) {
+        fail(QStringLiteral("cannot write %1: %2").arg(path, writer.errorString()));
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+PictureList drawEverything()
+{
+    PictureList pictures;
+    addMenuBackgrounds(pictures);
+    addGameBackground(pictures);
+    addBlocks(pictures);
+    addBoxes(pictures);
+    addMoles(pictures);
+    addDigits(pictures);
+    addHud(pictures);
+    addResultBoards(pictures);
+    addIcons(pictures);
+    return pictures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    Options options;
+    if (!parseOptions(app.arguments(), &options))
+        return 2;
+    QString error;
+    if (!Style::loadGameFont(&error)) {
+        fail(error);
+        return 1;
+    }
+
+    const PictureList pictures = drawEverything();
+    const QDir outputDir(options.outputDir);
+    for (const Picture& picture : pictures) {
+        if (!writePng(storedForm(picture.image), outputDir.filePath(picture.fileName)))
+            return 1;
+    }
+    if (!options.contactSheet.isEmpty()
+        && !writePng(makeContactSheet(pictures), options.contactSheet))
+        return 1;
+    std::printf("asset_maker: wrote %zu pictures to %s\n", pictures.size(),
+                qPrintable(QDir::cleanPath(outputDir.absolutePath())));
+    return 0;
+}

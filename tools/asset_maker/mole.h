@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QPainter>
+
+enum class MolePose { Front, Left, Right, Dig, Jump };
+enum class MoleMood { Happy, Dizzy };
+
+// Draws the mole into a 160x160 box with its feet on the bottom edge; callers
+// that want it bigger or elsewhere transform the painter first.
+void paintMole(QPainter& painter, MolePose pose, MoleMood mood = MoleMood::Happy);
