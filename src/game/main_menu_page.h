@@ -2,6 +2,13 @@
 
 #include "engine/PositionComponent.h"
 
-// Placeholder screen: the world's flow needs the type; the screen itself comes later.
+// The screen between games: background, title and a start button that publishes "GamePage".
 class MainMenuPage : public PositionComponent {
+public:
+    // The start button's action: removes the menu and announces the game screen; a second
+    // release before the removal has happened announces nothing more.
+    void startGame();
+
+protected:
+    void onLoad() override;
 };

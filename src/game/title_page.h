@@ -2,6 +2,21 @@
 
 #include "engine/PositionComponent.h"
 
-// Placeholder screen: the world's flow needs the type; the screen itself comes later.
+// The first screen: the title picture and text fade in over 1 s, hold for 0.1 s and fade out
+// over 1 s; then the screen removes itself and publishes "MainMenu".
 class TitlePage : public PositionComponent {
+public:
+    static constexpr double fadeInSeconds = 1.0;
+    static constexpr double holdSeconds = 0.1;
+    static constexpr double fadeOutSeconds = 1.0;
+
+    // Gives target the fade-in, hold and fade-out sequence; when isLast, the sequence's end
+    // ends the title screen. target must be inside this screen, which owns the sequence's action.
+    void setFadeEffect(PositionComponent* target, bool isLast);
+
+protected:
+    void onLoad() override;
+
+private:
+    void finish();
 };

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/PositionComponent.h"
+#include "engine/TextPicture.h"
+
+#include <QString>
+
+// The game's title text "터닉스 게임" at an opacity that fade effects drive; text and shadow fade
+// together. It draws itself offset by its own position: its text's top-left corner lies at
+// position + topLeft() in the parent's coordinates.
+class PaintTextComponent : public PositionComponent {
+public:
+    PaintTextComponent(Vector2 position, TextStyle textStyle);
+
+    const QString text = QStringLiteral("터닉스 게임");
+    const TextStyle textStyle;
+    // text in textStyle, laid out once; its size is the component's size.
+    const TextPicture textLayout;
+
+protected:
+    void render(QPainter& painter) override;
+};

@@ -1,0 +1,54 @@
+#include "game/gui_time_component.h"
+
+#include "engine/SpriteComponent.h"
+
+void GuITimerComponent::onLoad()
+{
+    loadImage();
+}
+
+void GuITimerComponent::loadImage()
+{
+    Images& images = Images::instance();
+    for (int digit = 0; digit <= 9; ++digit) {
+        const QString key = QString::number(digit);
+        numberSprites[key] = images.load(key + QStringLiteral(".png"));
+    }
+    numberSprites[QStringLiteral(".")] = images.load(QStringLiteral("dot.png"));
+}
+
+QString GuITimerComponent::formatNumber(double value)
+{
+    QString text = QString::number(value, 'f', 1);
+    // A value that rounds to zero has no sign to show: -0.04 reads as 0.0, like 0.04 does.
+    if (text == QStringLiteral("-0.0"))
+        text = QStringLiteral("0.0");
+    return text;
+}
+
+void GuITimerComponent::renderNumber(double value)
+{
+    const QString text = formatNumber(value);
+    if (text == formatNumber(lastNumber))
+        return;
+    lastNumber = value;
+    // Images load synchronously, so a display asked to show a number before it has been loaded
+    // fetches its pictures now instead of showing an incomplete row until the text next changes.
+    if (numberSprites.empty())
+        loadImage();
+    if (numberRow)
+        numberRow->removeFromParent();
+    numberRow = add(std::make_unique<PositionComponent>());
+
+    float x = 0.0f;
+    for (const QChar character : text) {
+        const auto found = numberSprites.find(QString(character));
+        if (found == numberSprites.end())
+            continue;
+        const bool isDot = character == QLatin1Char('.');
+        const float side = isDot ? dotSize : digitSize;
+        const Vector2 topLeft { x, isDot ? dotTop : 0.0f };
+        numberRow->add(std::make_unique<SpriteComponent>(found->second, topLeft, Vector2 { side, side }));
+        x += side;
+    }
+}

@@ -1,0 +1,44 @@
+#include "game/title_page.h"
+
+#include "components/paint_text_component.h"
+#include "engine/Images.h"
+#include "engine/OpacityEffect.h"
+#include "engine/SequenceEffect.h"
+#include "engine/SpriteComponent.h"
+#include "functions/event_bus.h"
+#include "functions/game_function.h"
+
+void TitlePage::onLoad()
+{
+    auto* picture = add(std::make_unique<SpriteComponent>(Images::instance().load(QStringLiteral("title.png")),
+        Vector2 { 0.0f, 0.0f }, Vector2 { 1920.0f, 1080.0f }, Anchor::center));
+    auto* text = add(std::make_unique<PaintTextComponent>(Vector2 { 0.0f, -100.0f },
+        GameFunction::instance().getTextStyle(GameColors::indigo, 120.0)));
+    text->setAnchor(Anchor::center);
+    picture->setOpacity(0.0);
+    text->setOpacity(0.0);
+    setFadeEffect(picture, false);
+    setFadeEffect(text, true);
+}
+
+void TitlePage::setFadeEffect(PositionComponent* target, bool isLast)
+{
+    if (!target)
+        return;
+    std::vector<std::unique_ptr<Effect>> steps;
+    steps.push_back(OpacityEffect::to(1.0, fadeInSeconds));
+    // The hold is the fade-out's start delay.
+    steps.push_back(OpacityEffect::to(0.0, fadeOutSeconds, holdSeconds));
+    auto sequence = std::make_unique<SequenceEffect>(std::move(steps));
+    if (isLast)
+        sequence->setOnComplete([this] { finish(); });
+    target->add(std::move(sequence));
+}
+
+void TitlePage::finish()
+{
+    // Outside a running game the removal would destroy this screen at once; it is shown only
+    // inside the world, where removals wait for the next lifecycle step.
+    removeFromParent();
+    EventBus::instance().publish(QStringLiteral("MainMenu"));
+}

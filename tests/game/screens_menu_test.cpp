@@ -1,0 +1,89 @@
+#include "components/game_rect_button.h"
+#include "engine/SpriteComponent.h"
+#include "engine/TextComponent.h"
+#include "game/game_page.h"
+#include "game/main_menu_page.h"
+#include "screens_test_frame.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ScreensMenu : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        game.skipTitle();
+        ASSERT_EQ(game.screens<MainMenuPage>().size(), 1u);
+        menu = game.screens<MainMenuPage>().front();
+    }
+
+    ScreensFrame game;
+    TopicCounter gamePage { QStringLiteral("GamePage") };
+    MainMenuPage* menu = nullptr;
+};
+
+TEST_F(ScreensMenu, ShowsBackgroundButtonAndTitle)
+{
+    const auto& children = menu->children();
+    ASSERT_EQ(children.size(), 3u);
+    const auto* background = dynamic_cast<const SpriteComponent*>(children[0].get());
+    const auto* button = dynamic_cast<const GameRectButton*>(children[1].get());
+    const auto* title = dynamic_cast<const TextComponent*>(children[2].get());
+    ASSERT_TRUE(background && button && title);
+    EXPECT_EQ(background->sprite()->name(), "main_page_background.png");
+    EXPECT_EQ(background->topLeft(), (Vector2 { -960, -540 }));
+    EXPECT_EQ(background->size(), (Vector2 { 1920, 1080 }));
+    EXPECT_EQ(button->topLeft(), (Vector2 { -270, 225 }));
+    EXPECT_EQ(button->label->text(), "시작하기");
+    EXPECT_EQ(button->label->style().color, QColor(255, 255, 255));
+    EXPECT_EQ(button->label->style().fontSize, 60.0);
+    EXPECT_EQ(title->text(), "터닉스 게임");
+    EXPECT_EQ(title->style().color, QColor(255, 171, 64));
+    EXPECT_EQ(title->style().fontSize, 160.0);
+    EXPECT_EQ(title->topLeft() + title->size() / 2.0f, (Vector2 { 0, -300 }));
+}
+
+struct PressCase {
+    const char* name;
+    QPointF down;
+    QPointF up;
+    int games;
+};
+
+class ScreensMenuPress : public ScreensMenu, public ::testing::WithParamInterface<PressCase> { };
+
+// The button covers x -270..270 and y 225..375 of the world.
+TEST_P(ScreensMenuPress, StartsAGameOnlyForAPressReleasedOverTheButton)
+{
+    game.press(GetParam().down, GetParam().up);
+    EXPECT_EQ(gamePage.calls, GetParam().games);
+    game.frame.step(0.0);
+    EXPECT_EQ(game.screens<GamePage>().size(), size_t(GetParam().games));
+    EXPECT_EQ(game.screens<MainMenuPage>().size(), size_t(1 - GetParam().games));
+}
+
+const QPointF centre = ScreensFrame::canvasOfWorld(0, 300);
+
+INSTANTIATE_TEST_SUITE_P(Presses, ScreensMenuPress,
+    ::testing::Values(PressCase { "centre", centre, centre, 1 },
+        PressCase { "nearTopLeftCorner", ScreensFrame::canvasOfWorld(-269, 226), centre, 1 },
+        PressCase { "nearBottomRightCorner", ScreensFrame::canvasOfWorld(269, 374), centre, 1 },
+        PressCase { "releasedOutside", centre, ScreensFrame::canvasOfWorld(0, 380), 0 },
+        PressCase { "releasedLeftOfIt", centre, ScreensFrame::canvasOfWorld(-275, 300), 0 },
+        PressCase { "startedOutside", ScreensFrame::canvasOfWorld(0, 220), centre, 0 },
+        PressCase { "startedRightOfIt", ScreensFrame::canvasOfWorld(275, 300), centre, 0 }),
+    [](const ::testing::TestParamInfo<PressCase>& info) { return info.param.name; });
+
+// Two presses can be released before the next frame removes the menu: one game, not two.
+TEST_F(ScreensMenu, SecondReleaseBeforeTheNextFrameStartsNothing)
+{
+    game.press(centre, centre);
+    game.press(centre, centre);
+    EXPECT_EQ(gamePage.calls, 1);
+    game.frame.step(0.0);
+    EXPECT_EQ(game.screens<GamePage>().size(), 1u);
+    EXPECT_TRUE(game.screens<MainMenuPage>().empty());
+}
+
+}
