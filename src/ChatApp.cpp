@@ -7,12 +7,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-ChatApp::ChatApp()
+ChatApp::ChatApp(const QUrl& chatServer)
 {
     setWindowTitle(QStringLiteral("TunnixGame"));
     setWindowIcon(QIcon(QPixmap::fromImage(Images::instance().load(AssetManifest::appIconImage)->image())));
     resize(windowSize);
-    m_state = ChatPage().createState();
+    m_state = ChatPage().createState(chatServer);
     m_state->setParent(this);
     m_state->setGeometry(0, 0, windowSize.width(), windowSize.height());
 }

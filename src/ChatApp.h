@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QUrl>
 #include <QWidget>
 #include <memory>
 
@@ -12,7 +13,7 @@ class ChatApp : public QWidget {
 public:
     static constexpr QSize windowSize { 1920, 1080 };
 
-    ChatApp();
+    explicit ChatApp(const QUrl& chatServer);
     ~ChatApp() override;
 
     ChatPageState& page() const { return *m_state; }

@@ -4,6 +4,7 @@
 #include "engine/GameView.h"
 #include "engine/Images.h"
 #include "platform/AssetManifest.h"
+#include "platform/Console.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -14,13 +15,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-std::unique_ptr<ChatPageState> ChatPage::createState() const
+std::unique_ptr<ChatPageState> ChatPage::createState(const QUrl& chatServer) const
 {
-    return std::make_unique<ChatPageState>();
+    return std::make_unique<ChatPageState>(chatServer);
 }
 
-ChatPageState::ChatPageState(QWidget* parent)
+ChatPageState::ChatPageState(const QUrl& chatServer, QWidget* parent)
     : QWidget(parent)
+    , chatSocket(new ChatSocket(chatServer, this))
 {
     initState();
     buildLayout();
@@ -34,6 +36,7 @@ ChatPageState::~ChatPageState()
     inputFocusNode.release();
     gameFocusNode.release();
     listScroller = nullptr;
+    chatSocket->close();
     // The game view goes with this widget's children, after the game root it shows; take it
     // down first so that it never paints a destroyed game.
     delete m_gameView;
@@ -43,7 +46,9 @@ ChatPageState::~ChatPageState()
 void ChatPageState::initState()
 {
     gameRoot = std::make_unique<TunnixFrame>(std::make_unique<TunnixCamera>(), std::make_unique<TunnixWorld>());
+    lineParser = std::make_unique<Parser>(chatSocket, [this](const QString& name) { nickname = name; });
     m_afterFrame.add([this] { inputFocusNode.requestFocus(); });
+    connect(chatSocket, &ChatSocket::messageReceived, this, &ChatPageState::receiveMessage);
 }
 
 void ChatPageState::buildLayout()
@@ -77,7 +82,8 @@ QWidget* ChatPageState::buildChatPanel()
     column->addWidget(topBar);
 
     m_chatList = new QListView(panel);
-    m_chatList->setModel(new ChatLineModel(chatLines, m_chatList));
+    m_lineModel = new ChatLineModel(chatLines, m_chatList);
+    m_chatList->setModel(m_lineModel);
     m_chatList->setWordWrap(true);
     m_chatList->setTextElideMode(Qt::ElideNone);
     m_chatList->setUniformItemSizes(false);
@@ -126,16 +132,45 @@ bool ChatPageState::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void ChatPageState::receiveMessage(const QString& textForm)
+{
+    Console::writeLine(QStringLiteral("listen - ") + textForm);
+    lineParser->parse(textForm);
+    chatLines.append(textForm);
+    m_lineModel->lineAppended();
+    m_afterFrame.add([this] { scrollListToEnd(); });
+}
+
 void ChatPageState::sendMessage()
 {
     const QString text = inputController ? inputController->text().trimmed() : QString();
     if (text.isEmpty())
         return;
+    if (chatSocket->state() == ChatSocket::State::Ended && needsServer(text)) {
+        // Nothing would go out: keep the line where the user can send it again later.
+        Console::writeLine(QStringLiteral("chat - not sent, the chat server is not connected: ") + text);
+        m_afterFrame.add([this] { inputFocusNode.requestFocus(); });
+        return;
+    }
+    if (lineParser->parse(text) == int(ParseCode::PlainOrServer))
+        chatSocket->sendText(nickname + QStringLiteral(" : ") + text);
     m_afterFrame.add([this] {
-        if (listScroller)
-            listScroller->setValue(listScroller->maximum());
+        scrollListToEnd();
         if (inputController)
             inputController->clear();
         inputFocusNode.requestFocus();
     });
+}
+
+bool ChatPageState::needsServer(const QString& line) const
+{
+    // Plain lines and ">" lines go out as chat text, and "<login" sends a login line; the other
+    // commands only write to the console.
+    return !line.startsWith(u'<') || line.startsWith(QStringLiteral("<login:")) || line == QStringLiteral("<login");
+}
+
+void ChatPageState::scrollListToEnd()
+{
+    if (listScroller)
+        m_chatList->scrollToBottom();
 }

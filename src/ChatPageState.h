@@ -1,7 +1,9 @@
 #pragma once
 
 #include "AfterFrameActions.h"
+#include "Parser.h"
 #include "engine/FocusNode.h"
+#include "platform/ChatSocket.h"
 #include "tunnix_frame.h"
 
 #include <QPointer>
@@ -14,12 +16,13 @@ class QLineEdit;
 class QListView;
 class QScrollBar;
 class QToolButton;
+class ChatLineModel;
 class ChatPageState;
 
 // The main screen's description: it has nothing of its own and only makes its state.
 class ChatPage {
 public:
-    std::unique_ptr<ChatPageState> createState() const;
+    std::unique_ptr<ChatPageState> createState(const QUrl& chatServer) const;
 };
 
 // The main screen: the game pane on the left, the chat panel (360 wide) on the right, and the
@@ -30,15 +33,21 @@ class ChatPageState : public QWidget {
 public:
     static constexpr int chatPanelWidth = 360;
 
-    explicit ChatPageState(QWidget* parent = nullptr);
+    // Starts connecting to the chat server at once; the connection is made in the background.
+    explicit ChatPageState(const QUrl& chatServer, QWidget* parent = nullptr);
     ~ChatPageState() override;
 
     // The chat input field's text state, and the focus handles of both panes.
     QPointer<QLineEdit> inputController;
     FocusNode inputFocusNode;
     FocusNode gameFocusNode;
+    // The connection to the chat server, owned here (a Qt child of this widget).
+    ChatSocket* chatSocket = nullptr;
+    // Every line the server sent, oldest first; never shortened.
     QStringList chatLines;
+    QString nickname = QStringLiteral("Empty");
     QPointer<QScrollBar> listScroller;
+    std::unique_ptr<Parser> lineParser;
     std::unique_ptr<TunnixFrame> gameRoot;
 
     GameView* gameView() const { return m_gameView; }
@@ -46,7 +55,10 @@ public:
     QToolButton* sendButton() const { return m_sendButton; }
     AfterFrameActions& afterFrame() { return m_afterFrame; }
 
+    // Sends the input field's line: commands go to the parser, plain lines to the server.
     void sendMessage();
+    // Handles one line from the server: logs it, parses it and lists it.
+    void receiveMessage(const QString& textForm);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,9 +67,12 @@ private:
     void initState();
     void buildLayout();
     QWidget* buildChatPanel();
+    void scrollListToEnd();
+    bool needsServer(const QString& line) const;
 
     AfterFrameActions m_afterFrame;
     GameView* m_gameView = nullptr;
     QListView* m_chatList = nullptr;
+    ChatLineModel* m_lineModel = nullptr;
     QToolButton* m_sendButton = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "ChatApp.h"
+#include "platform/ChatSettings.h"
 #include "platform/Startup.h"
 
 #include <QApplication>
@@ -26,7 +27,11 @@ int main(int argc, char** argv)
     if (const QString error = Startup::loadAssets(); !error.isEmpty())
         return fail({ error });
 
-    ChatApp app;
+    const auto chatServer = ChatSettings::chatServerUrl();
+    if (const auto* error = std::get_if<QString>(&chatServer))
+        return fail({ *error });
+
+    ChatApp app(std::get<QUrl>(chatServer));
     QTimer::singleShot(0, &app, &ChatApp::showWhenReady);
     return application.exec();
 }

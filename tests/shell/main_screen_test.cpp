@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWebSocketServer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,7 +26,8 @@ class MainScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app = std::make_unique<ChatApp>();
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        app = std::make_unique<ChatApp>(server.serverUrl());
         app->showWhenReady();
         ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
         // The input field takes the keyboard once the first frame has been drawn.
@@ -39,6 +41,7 @@ protected:
     GameView& view() { return *page().gameView(); }
     void tapGamePane(QPoint where = { 40, 900 }) { QTest::mouseClick(&view(), Qt::LeftButton, {}, where); }
 
+    QWebSocketServer server { QStringLiteral("test"), QWebSocketServer::NonSecureMode };
     std::unique_ptr<ChatApp> app;
     MoveLog log;
 };

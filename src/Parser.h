@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class ChatSocket;
+
+// The chat line protocol. A line starting with ">" comes from the server (only ">login:NAME"
+// means something: the server confirmed our nickname); a line starting with "<" is a command
+// typed by the user. Anything else is plain chat text, which the parser leaves alone.
+//
+// parse() returns what kind of line it saw, so the caller can decide what to show:
+enum class ParseCode : int {
+    PlainOrServer = 0, // plain text, or any line from the server
+    LoginSent = 1,     // "<login:NAME" was sent to the server
+    Message = 2,       // "<msg:TEXT"
+    Quit = 3,          // "<quit"
+    Unknown = 4,       // any other "<" command
+};
+
+class Parser {
+public:
+    using LoginHandler = std::function<void(const QString& nickname)>;
+
+    // The parser keeps both for its whole life. The socket belongs to the main screen; if it is
+    // gone, login lines are simply not sent.
+    Parser(ChatSocket* chatSocket, LoginHandler onLogin);
+
+    // Handles one line and returns a ParseCode as an int (0..4). Every line is first echoed to
+    // the console as "parser - " + line.
+    int parse(const QString& line) const;
+
+private:
+    int parseServerLine(const QString& command, const QString& argument) const;
+    int parseUserCommand(const QString& command, const QString& argument) const;
+
+    const QPointer<ChatSocket> m_chatSocket;
+    const LoginHandler m_onLogin;
+};

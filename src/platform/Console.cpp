@@ -1,0 +1,81 @@
+#include "platform/Console.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <cstdio>
+
+namespace {
+
+QMutex& sinkMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::function<void(const QString&)>& testSink()
+{
+    static std::function<void(const QString&)> sink;
+    return sink;
+}
+
+bool isControlCharacter(char16_t unit)
+{
+    return unit <= 0x1F || (unit >= 0x7F && unit <= 0x9F);
+}
+
+QString escapeFor(char16_t unit)
+{
+    switch (unit) {
+    case u'\n':
+        return QStringLiteral("\\n");
+    case u'\r':
+        return QStringLiteral("\\r");
+    case u'\t':
+        return QStringLiteral("\\t");
+    default:
+        return QStringLiteral("\\x") + QString::number(unit, 16).toUpper().rightJustified(2, u'0');
+    }
+}
+
+} // namespace
+
+namespace Console {
+
+QString escapeControlCharacters(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar character : text) {
+        const char16_t unit = character.unicode();
+        if (isControlCharacter(unit))
+            escaped += escapeFor(unit);
+        else
+            escaped += character;
+    }
+    return escaped;
+}
+
+void writeLine(const QString& line)
+{
+    const QString safeLine = escapeControlCharacters(line);
+    // The lock keeps whole lines together if a worker thread ever reports something too. A test
+    // sink is called outside it so that a sink which writes lines itself cannot deadlock.
+    QMutexLocker locker(&sinkMutex());
+    if (const auto sink = testSink()) {
+        locker.unlock();
+        sink(safeLine);
+        return;
+    }
+    const QByteArray bytes = safeLine.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+void setSinkForTests(std::function<void(const QString&)> sink)
+{
+    QMutexLocker locker(&sinkMutex());
+    testSink() = std::move(sink);
+}
+
+} // namespace Console

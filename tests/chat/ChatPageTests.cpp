@@ -1,0 +1,223 @@
+#include "ChatPageState.h"
+#include "ConsoleCapture.h"
+#include "LoopbackServer.h"
+#include "engine/GameView.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
+#include <QTcpServer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The real main screen, shown on the offscreen platform, talking to a loopback server.
+class ChatPageTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.isListening()); }
+
+    void open(const QUrl& url)
+    {
+        page = std::make_unique<ChatPageState>(url);
+        page->resize(1920, 1080);
+        page->show();
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    }
+    void openConnected()
+    {
+        open(server.url());
+        ASSERT_TRUE(server.waitForPeers(1));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return page->chatSocket->state() == ChatSocket::State::Open; }, 5000));
+    }
+    QWebSocket& peer() { return *server.peers().front(); }
+    void type(const QString& text)
+    {
+        field().setFocus();
+        field().setText(text);
+        QTest::keyClick(&field(), Qt::Key_Return);
+    }
+    QLineEdit& field() { return *page->inputController; }
+    bool waitForReceived(int count) { return QTest::qWaitFor([&] { return server.received().size() >= count; }, 5000); }
+    bool waitForLines(int count) { return QTest::qWaitFor([&] { return page->chatLines.size() >= count; }, 5000); }
+    // After-frame actions have run once a frame has been drawn after them.
+    void waitForFrame() { QTest::qWait(60); }
+
+    ConsoleCapture console;
+    LoopbackServer server;
+    std::unique_ptr<ChatPageState> page;
+};
+
+TEST_F(ChatPageTest, ATypedLineGoesOutUnderTheNicknameAndTheListWaitsForTheServer)
+{
+    openConnected();
+    type(QStringLiteral("  hello  "));
+    ASSERT_TRUE(waitForReceived(1));
+    EXPECT_EQ(server.received(), QStringList { QStringLiteral("Empty : hello") });
+    EXPECT_TRUE(page->chatLines.isEmpty()) << "no local echo";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return field().text().isEmpty(); }, 2000));
+    EXPECT_TRUE(page->inputFocusNode.hasPrimaryFocus()) << "the keyboard comes back after the frame";
+}
+
+struct TypedCase {
+    const char* typed;
+    const char* nickname;
+    std::vector<const char*> sent;
+};
+
+TEST_F(ChatPageTest, TypedCommandLinesAndLoginLines)
+{
+    openConnected();
+    const std::vector<TypedCase> cases {
+        { ">login:player1", "player1", { "player1 : >login:player1" } },
+        { ">login", "", { " : >login" } },
+        { "<login:bob", "", { "<login:bob" } },
+        { "<msg:hi", "", {} },
+        { "<quit", "", {} },
+    };
+    int expectedTotal = 0;
+    for (const TypedCase& c : cases) {
+        type(QString::fromUtf8(c.typed));
+        expectedTotal += int(c.sent.size());
+        waitForFrame();
+        EXPECT_EQ(page->nickname, QString::fromUtf8(c.nickname)) << c.typed;
+        EXPECT_TRUE(field().text().isEmpty()) << c.typed << ": a handled line is cleared too";
+    }
+    ASSERT_TRUE(waitForReceived(expectedTotal));
+    QTest::qWait(50);
+    QStringList expected;
+    for (const TypedCase& c : cases) {
+        for (const char* line : c.sent)
+            expected.append(QString::fromUtf8(line));
+    }
+    EXPECT_EQ(server.received(), expected);
+    EXPECT_TRUE(console.lines().contains(QStringLiteral("메세지 : hi")));
+    EXPECT_TRUE(console.lines().contains(QStringLiteral("종료")));
+}
+
+TEST_F(ChatPageTest, BlankInputSendsNothingAndKeepsItsText)
+{
+    openConnected();
+    type(QStringLiteral(" \t "));
+    waitForFrame();
+    EXPECT_EQ(field().text(), QStringLiteral(" \t "));
+    EXPECT_TRUE(server.received().isEmpty());
+}
+
+TEST_F(ChatPageTest, ReceivedLinesAreLoggedParsedAndListedInOrder)
+{
+    openConnected();
+    peer().sendTextMessage(QStringLiteral("first"));
+    peer().sendTextMessage(QString());
+    peer().sendTextMessage(QStringLiteral(">login:neo"));
+    peer().sendBinaryMessage(QByteArray("\x01\x02\x03", 3));
+    ASSERT_TRUE(waitForLines(4));
+    EXPECT_EQ(page->chatLines, (QStringList { "first", "", ">login:neo", "[1, 2, 3]" }));
+    EXPECT_EQ(page->chatList()->model()->rowCount(), 4);
+    EXPECT_EQ(page->nickname, QStringLiteral("neo"));
+    EXPECT_TRUE(console.lines().contains(QStringLiteral("listen - first")));
+    EXPECT_TRUE(console.lines().contains(QStringLiteral("listen - [1, 2, 3]")));
+    EXPECT_LT(console.lines().indexOf(QStringLiteral("listen - first")), console.lines().indexOf(QStringLiteral("parser - first")));
+
+    type(QStringLiteral("hi"));
+    ASSERT_TRUE(waitForReceived(1));
+    EXPECT_EQ(server.received().last(), QStringLiteral("neo : hi"));
+}
+
+TEST_F(ChatPageTest, AReceivedLoginCommandIsAnsweredAndListed)
+{
+    openConnected();
+    peer().sendTextMessage(QStringLiteral("<login:  spaced "));
+    ASSERT_TRUE(waitForReceived(1));
+    EXPECT_EQ(server.received(), QStringList { QStringLiteral("<login:  spaced ") });
+    EXPECT_EQ(page->chatLines, QStringList { QStringLiteral("<login:  spaced ") });
+}
+
+TEST_F(ChatPageTest, TheListJumpsToItsEndAfterEachLineEvenWhenScrolledUp)
+{
+    openConnected();
+    for (int i = 0; i < 80; ++i)
+        peer().sendTextMessage(QStringLiteral("line %1").arg(i));
+    ASSERT_TRUE(waitForLines(80));
+    QScrollBar& bar = *page->listScroller;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.maximum() > 0 && bar.value() == bar.maximum(); }, 3000));
+    bar.setValue(0);
+    peer().sendTextMessage(QStringLiteral("newest"));
+    ASSERT_TRUE(waitForLines(81));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.value() == bar.maximum(); }, 3000));
+}
+
+TEST_F(ChatPageTest, ALongLineIsShownWholeOverSeveralRows)
+{
+    openConnected();
+    peer().sendTextMessage(QStringLiteral("short"));
+    peer().sendTextMessage(QStringLiteral("long words ").repeated(40));
+    ASSERT_TRUE(waitForLines(2));
+    QListView& list = *page->chatList();
+    QTest::qWait(50);
+    const int shortHeight = list.visualRect(list.model()->index(0, 0)).height();
+    const int longHeight = list.visualRect(list.model()->index(1, 0)).height();
+    EXPECT_GT(longHeight, 4 * shortHeight);
+}
+
+TEST_F(ChatPageTest, MarkupAndControlCharactersStayPlainText)
+{
+    openConnected();
+    const QString markup = QStringLiteral("<b>bold</b> <img src=\"file:///etc/passwd\"> \x1b[31mred");
+    peer().sendTextMessage(markup);
+    ASSERT_TRUE(waitForLines(1));
+    EXPECT_EQ(page->chatList()->model()->index(0, 0).data().toString(), markup);
+    EXPECT_TRUE(console.lines().contains(QStringLiteral("listen - <b>bold</b> <img src=\"file:///etc/passwd\"> \\x1B[31mred")))
+        << console.lines().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ChatPageTest, LinesTypedBeforeTheConnectionOpensGoOutInOrder)
+{
+    page = std::make_unique<ChatPageState>(server.url());
+    ASSERT_EQ(page->chatSocket->state(), ChatSocket::State::Opening);
+    page->inputController->setText(QStringLiteral("one"));
+    page->sendMessage();
+    page->inputController->setText(QStringLiteral("two"));
+    page->sendMessage();
+    ASSERT_TRUE(waitForReceived(2));
+    EXPECT_EQ(server.received(), (QStringList { "Empty : one", "Empty : two" }));
+}
+
+TEST_F(ChatPageTest, ALineTypedAfterTheServerClosedStaysInTheField)
+{
+    openConnected();
+    peer().close();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page->chatSocket->state() == ChatSocket::State::Ended; }, 5000));
+    console.clear();
+    type(QStringLiteral("are you there"));
+    waitForFrame();
+    EXPECT_EQ(field().text(), QStringLiteral("are you there"));
+    EXPECT_TRUE(page->inputFocusNode.hasPrimaryFocus());
+    EXPECT_EQ(console.lines(), QStringList { QStringLiteral("chat - not sent, the chat server is not connected: are you there") });
+
+    // Console-only commands still work without a server.
+    type(QStringLiteral("<msg:offline"));
+    waitForFrame();
+    EXPECT_TRUE(field().text().isEmpty());
+    EXPECT_TRUE(console.lines().contains(QStringLiteral("메세지 : offline")));
+}
+
+TEST_F(ChatPageTest, ARefusedConnectionIsOneConsoleLineAndTheGameGoesOn)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 closedPort = probe.serverPort();
+    probe.close();
+    const QString url = QStringLiteral("ws://127.0.0.1:%1").arg(closedPort);
+    open(QUrl(url));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page->chatSocket->state() == ChatSocket::State::Ended; }, 5000));
+    QTest::qWait(100);
+    int mentions = 0;
+    for (const QString& line : console.lines())
+        mentions += line.contains(url) ? 1 : 0;
+    EXPECT_EQ(mentions, 1) << console.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(page->gameView()->isLoopRunning());
+}
+
+}

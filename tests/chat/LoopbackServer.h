@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+// A bare WebSocket server on 127.0.0.1 with a free port, standing in for the chat server so the
+// client side can be tested against real network traffic. It records every text message it
+// receives and lets the test talk to, close or drop each accepted connection.
+class LoopbackServer {
+public:
+    LoopbackServer();
+
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    QUrl url() const;
+    bool isListening() const { return m_server.isListening(); }
+
+    // Accepted connections in order of arrival; an entry becomes null once the peer is gone.
+    const QList<QPointer<QWebSocket>>& peers() const { return m_peers; }
+    int disconnectedCount() const { return m_disconnectedCount; }
+    // Text messages from all peers in order of arrival.
+    const QStringList& received() const { return m_received; }
+
+    // Waits (running the event loop) until the given number of peers have connected.
+    bool waitForPeers(int count);
+
+private:
+    void acceptPending();
+
+    // The server is declared last so it goes first: its peers may still report while it is
+    // torn down, and what they report lands in the members above.
+    QList<QPointer<QWebSocket>> m_peers;
+    QStringList m_received;
+    int m_disconnectedCount = 0;
+    QWebSocketServer m_server;
+};
