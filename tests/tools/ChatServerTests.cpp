@@ -1,0 +1,216 @@
+#include "TestClient.h"
+
+#include "ChatServer.h"
+
+#include <QHostAddress>
+
+#include "chat/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Clients = std::vector<std::unique_ptr<TestClient>>;
+
+class ChatServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0)) << server.errorString().toStdString();
+    }
+
+    // Clients that are connected and already counted by the server, so nothing sent afterwards
+    // can miss one of them.
+    Clients connectClients(int count)
+    {
+        Clients clients;
+        for (int i = 0; i < count; ++i) {
+            clients.push_back(std::make_unique<TestClient>(server.url()));
+            EXPECT_TRUE(clients.back()->waitUntilOpen());
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.clientCount() == count; }, TestClient::waitLimitMs));
+        return clients;
+    }
+
+    bool waitForClientCount(int count)
+    {
+        return QTest::qWaitFor([&] { return server.clientCount() == count; }, TestClient::waitLimitMs);
+    }
+
+    ChatServer server;
+};
+
+struct LoginCase {
+    const char* name;
+    QString line;
+    QString expectedAnswer;
+    QString expectedNickname;
+};
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const LoginCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ChatServerLoginTest : public ChatServerTest, public ::testing::WithParamInterface<LoginCase> {};
+
+TEST_P(ChatServerLoginTest, AnswersTheSenderAloneWithTheTrimmedName)
+{
+    Clients clients = connectClients(2);
+    TestClient& sender = *clients[0];
+    TestClient& other = *clients[1];
+    sender.socket().sendTextMessage(GetParam().line);
+    sender.socket().sendTextMessage(QStringLiteral("after login"));
+
+    // The plain line reaches the other client after anything the login could have sent it.
+    ASSERT_TRUE(other.waitForReceived(1));
+    EXPECT_EQ(other.received(), QStringList({ QStringLiteral("after login") }));
+    ASSERT_TRUE(sender.waitForReceived(2));
+    EXPECT_EQ(sender.received(), QStringList({ GetParam().expectedAnswer, QStringLiteral("after login") }));
+    EXPECT_EQ(server.nicknames(), QStringList({ GetParam().expectedNickname }));
+}
+
+const LoginCase loginCases[] = {
+    { "PlainName", QStringLiteral("<login:kim"), QStringLiteral(">login:kim"), QStringLiteral("kim") },
+    { "Trimmed", QStringLiteral("<login:  kim \t"), QStringLiteral(">login:kim"), QStringLiteral("kim") },
+    { "UnicodeSpaceTrimmed", QStringLiteral("<login:\u3000김철수\u3000"), QStringLiteral(">login:김철수"),
+        QStringLiteral("김철수") },
+    { "KeepsLaterColons", QStringLiteral("<login:a:b"), QStringLiteral(">login:a:b"), QStringLiteral("a:b") },
+    { "EmptyName", QStringLiteral("<login:"), QStringLiteral(">login:"), QString() },
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ChatServerLoginTest, ::testing::ValuesIn(loginCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChatServerTest, PlainLineReachesEveryClientIncludingTheSender)
+{
+    Clients clients = connectClients(3);
+    clients[1]->socket().sendTextMessage(QStringLiteral("안녕 모두"));
+    for (const auto& client : clients) {
+        ASSERT_TRUE(client->waitForReceived(1));
+        EXPECT_EQ(client->received(), QStringList({ QStringLiteral("안녕 모두") }));
+    }
+}
+
+class ChatServerCommandLineTest : public ChatServerTest, public ::testing::WithParamInterface<QString> {};
+
+// Relaying commands would loop (every client answering a relayed login) or let one client
+// rename all the others (a relayed ">login:"), so none of them goes any further.
+TEST_P(ChatServerCommandLineTest, IsNotRelayed)
+{
+    Clients clients = connectClients(2);
+    clients[0]->socket().sendTextMessage(GetParam());
+    clients[0]->socket().sendTextMessage(QStringLiteral("plain"));
+    for (const auto& client : clients) {
+        ASSERT_TRUE(client->waitForReceived(1));
+        EXPECT_EQ(client->received(), QStringList({ QStringLiteral("plain") }));
+    }
+    EXPECT_TRUE(server.nicknames().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ChatServerCommandLineTest,
+    ::testing::Values(QStringLiteral("<msg:hello"), QStringLiteral("<quit"), QStringLiteral("<login"),
+        QStringLiteral("<Login:kim"), QStringLiteral("<"), QStringLiteral(">login:everyone"),
+        QStringLiteral(">msg:hello"), QStringLiteral(">")));
+
+TEST_F(ChatServerTest, TwoClientsLogInAndTalk)
+{
+    Clients clients = connectClients(2);
+    TestClient& kim = *clients[0];
+    TestClient& lee = *clients[1];
+    kim.socket().sendTextMessage(QStringLiteral("<login:kim"));
+    ASSERT_TRUE(kim.waitForReceived(1));
+    lee.socket().sendTextMessage(QStringLiteral("<login:lee"));
+    ASSERT_TRUE(lee.waitForReceived(1));
+
+    kim.socket().sendTextMessage(QStringLiteral("kim: hi"));
+    ASSERT_TRUE(lee.waitForReceived(2));
+    lee.socket().sendTextMessage(QStringLiteral("lee: hello"));
+    ASSERT_TRUE(kim.waitForReceived(3));
+    ASSERT_TRUE(lee.waitForReceived(3));
+
+    EXPECT_EQ(kim.received(),
+        QStringList({ QStringLiteral(">login:kim"), QStringLiteral("kim: hi"), QStringLiteral("lee: hello") }));
+    EXPECT_EQ(lee.received(),
+        QStringList({ QStringLiteral(">login:lee"), QStringLiteral("kim: hi"), QStringLiteral("lee: hello") }));
+    EXPECT_EQ(server.nicknames(), QStringList({ QStringLiteral("kim"), QStringLiteral("lee") }));
+}
+
+TEST_F(ChatServerTest, BinaryMessagesAreIgnored)
+{
+    Clients clients = connectClients(2);
+    clients[0]->socket().sendBinaryMessage(QByteArray("plain"));
+    clients[0]->socket().sendTextMessage(QStringLiteral("text"));
+    for (const auto& client : clients) {
+        ASSERT_TRUE(client->waitForReceived(1));
+        EXPECT_EQ(client->received(), QStringList({ QStringLiteral("text") }));
+        EXPECT_EQ(client->binaryCount(), 0);
+    }
+}
+
+TEST_F(ChatServerTest, MessageOfTheSizeLimitIsRelayed)
+{
+    Clients clients = connectClients(2);
+    const QString largest(ChatServer::maxIncomingMessageSize, u'x');
+    clients[0]->socket().sendTextMessage(largest);
+    ASSERT_TRUE(clients[1]->waitForReceived(1));
+    EXPECT_EQ(clients[1]->received().first(), largest);
+}
+
+// An oversized message costs its sender the connection and reaches nobody.
+TEST_F(ChatServerTest, OversizedMessageDisconnectsTheSenderAndIsNotRelayed)
+{
+    Clients clients = connectClients(2);
+    TestClient& flooder = *clients[0];
+    TestClient& other = *clients[1];
+    flooder.socket().sendTextMessage(QString(ChatServer::maxIncomingMessageSize + 1, u'x'));
+
+    ASSERT_TRUE(flooder.waitUntilClosed());
+    EXPECT_EQ(flooder.socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+    ASSERT_TRUE(waitForClientCount(1));
+    other.socket().sendTextMessage(QStringLiteral("marker"));
+    ASSERT_TRUE(other.waitForReceived(1));
+    EXPECT_EQ(other.received(), QStringList({ QStringLiteral("marker") }));
+    EXPECT_TRUE(flooder.received().isEmpty());
+}
+
+enum class ClientEnding { Close, Abort };
+
+class ChatServerDisconnectTest : public ChatServerTest, public ::testing::WithParamInterface<ClientEnding> {};
+
+TEST_P(ChatServerDisconnectTest, RemainingClientsKeepTalking)
+{
+    Clients clients = connectClients(3);
+    clients[1]->socket().sendTextMessage(QStringLiteral("<login:leaving"));
+    ASSERT_TRUE(clients[1]->waitForReceived(1));
+    if (GetParam() == ClientEnding::Close)
+        clients[1]->socket().close();
+    else
+        clients[1]->socket().abort();
+    ASSERT_TRUE(waitForClientCount(2));
+    EXPECT_TRUE(server.nicknames().isEmpty());
+
+    clients[0]->socket().sendTextMessage(QStringLiteral("still here"));
+    for (const int index : { 0, 2 }) {
+        ASSERT_TRUE(clients[index]->waitForReceived(1));
+        EXPECT_EQ(clients[index]->received(), QStringList({ QStringLiteral("still here") }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ChatServerDisconnectTest,
+    ::testing::Values(ClientEnding::Close, ClientEnding::Abort),
+    [](const auto& info) { return info.param == ClientEnding::Close ? "Close" : "Abort"; });
+
+TEST_F(ChatServerTest, SecondServerOnTheSamePortFailsWithAReason)
+{
+    ChatServer second;
+    EXPECT_FALSE(second.listen(QHostAddress::LocalHost, server.port()));
+    EXPECT_FALSE(second.errorString().isEmpty());
+    EXPECT_EQ(server.url(), QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(server.port())));
+}
+
+} // namespace
