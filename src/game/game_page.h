@@ -1,7 +1,45 @@
 #pragma once
 
 #include "engine/PositionComponent.h"
+#include "functions/event_payload.h"
 
-// Placeholder screen: the world's flow needs the type; the screen itself comes later.
+class BlockManagerComponent;
+class GamePopup;
+class GuITimerComponent;
+class MoleCharacter;
+class SpriteComponent;
+
+// The screen of one game: the music, a tall background that follows the mole, a fresh block
+// field and mole, and the 60-second clock on the heads-up layer that ends the game with the
+// game-over popup when it runs out.
 class GamePage : public PositionComponent {
+public:
+    static constexpr double startSeconds = 60.0;
+
+    GamePage() = default;
+
+    // Children of the screen, made on load.
+    SpriteComponent* background = nullptr;
+    MoleCharacter* moleCharacter = nullptr;
+    BlockManagerComponent* blockManager = nullptr;
+    double leftTime = 0.0;
+    // Owned by the camera's heads-up layer; the screen takes them off again when it is removed.
+    GuITimerComponent* timeDisplay = nullptr;
+    SpriteComponent* timeIcon = nullptr;
+    bool isGameOver = false;
+    // Owned by the heads-up layer and removed by its own button; kept only to tell that it was
+    // shown, never used after that.
+    GamePopup* popup = nullptr;
+
+    // "ChangeLeftTime": adds the real number of seconds in the payload, at any time.
+    void changeTime(const EventPayload& payload);
+    // "GameSuccess": stops the clock and the background; the mole shows its own popup.
+    void gameOver(const EventPayload& payload);
+    // Ends the game by time-out and shows the game-over popup.
+    void showPopup();
+
+protected:
+    void onLoad() override;
+    void update(double dt) override;
+    void onRemove() override;
 };

@@ -1,0 +1,114 @@
+#include "game/game_page.h"
+
+#include "engine/Images.h"
+#include "engine/OpacityEffect.h"
+#include "engine/SpriteComponent.h"
+#include "functions/event_bus.h"
+#include "game/block_manager_component.h"
+#include "game/game_component.h"
+#include "game/game_popup.h"
+#include "game/gui_time_component.h"
+#include "game/mole_character.h"
+#include "platform/BackgroundMusic.h"
+#include "platform/Console.h"
+
+#include <cmath>
+
+namespace {
+
+const QString changeLeftTimeTopic = QStringLiteral("ChangeLeftTime");
+const QString gameSuccessTopic = QStringLiteral("GameSuccess");
+constexpr int headsUpPriority = 5;
+
+}
+
+void GamePage::onLoad()
+{
+    BackgroundMusic::instance().play(QStringLiteral("intro.mp3"), 0.5);
+
+    auto picture = std::make_unique<SpriteComponent>(Images::instance().load(QStringLiteral("game_background.png")),
+        Vector2 {}, Vector2 { 1920.0f, 4257.0f }, Anchor::center);
+    picture->setOpacity(0.0);
+    background = add(std::move(picture));
+    background->add(OpacityEffect::to(1.0, 0.4));
+    background->setPriority(1);
+
+    auto mole = std::make_unique<MoleCharacter>();
+    mole->setGridPosition({ 0.0f, -2.0f });
+    moleCharacter = add(std::move(mole));
+    moleCharacter->setPriority(4);
+
+    auto field = std::make_unique<BlockManagerComponent>();
+    field->setPriority(3);
+    blockManager = add(std::move(field));
+    moleCharacter->blockManager = blockManager;
+
+    leftTime = startSeconds;
+    auto& bus = EventBus::instance();
+    bus.subscribe(changeLeftTimeTopic, this, &GamePage::changeTime);
+
+    auto display = std::make_unique<GuITimerComponent>();
+    display->setPriority(headsUpPriority);
+    display->setPosition({ 400.0f, 50.0f });
+    timeDisplay = putOnHeadsUpLayer(std::move(display));
+
+    auto icon = std::make_unique<SpriteComponent>(Images::instance().load(QStringLiteral("time.png")),
+        Vector2 { 0.0f, -25.0f }, Vector2 { 400.0f, 200.0f });
+    icon->setPriority(headsUpPriority);
+    timeIcon = putOnHeadsUpLayer(std::move(icon));
+
+    bus.subscribe(gameSuccessTopic, this, &GamePage::gameOver);
+}
+
+void GamePage::update(double dt)
+{
+    if (isGameOver)
+        return;
+    leftTime -= dt;
+    if (leftTime > 0) {
+        if (timeDisplay)
+            timeDisplay->renderNumber(leftTime);
+    } else {
+        showPopup();
+    }
+    if (background && moleCharacter)
+        background->setPosition({ 0.0f, moleCharacter->position().y });
+}
+
+void GamePage::changeTime(const EventPayload& payload)
+{
+    const double* seconds = std::get_if<double>(&payload);
+    // A NaN would end the game at once through "time left is not above zero", so it is refused
+    // like a payload of the wrong type.
+    if (!seconds || std::isnan(*seconds)) {
+        Console::writeLine(QStringLiteral("game screen: \"ChangeLeftTime\" without a number of seconds; ignored"));
+        return;
+    }
+    leftTime += *seconds;
+}
+
+void GamePage::gameOver(const EventPayload& payload)
+{
+    (void)payload;
+    isGameOver = true;
+}
+
+void GamePage::showPopup()
+{
+    isGameOver = true;
+    popup = putOnHeadsUpLayer(std::make_unique<GamePopup>(QStringLiteral("game_over.png")));
+}
+
+void GamePage::onRemove()
+{
+    auto& bus = EventBus::instance();
+    bus.unsubscribe(changeLeftTimeTopic, this, &GamePage::changeTime);
+    bus.unsubscribe(gameSuccessTopic, this, &GamePage::gameOver);
+    if (timeDisplay)
+        bus.publish(QStringLiteral("RemvoeViewport"), static_cast<PositionComponent*>(timeDisplay));
+    if (timeIcon)
+        bus.publish(QStringLiteral("RemvoeViewport"), static_cast<PositionComponent*>(timeIcon));
+    timeDisplay = nullptr;
+    timeIcon = nullptr;
+    BackgroundMusic::instance().stop();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "functions/event_payload.h"
+#include "game/jump_component.h"
+
+#include <QString>
+
+class BlockManagerComponent;
+class GamePopup;
+class GuITimerComponent;
+class SpriteComponent;
+
+// The player's mole: turns "CharacterMove" directions into a jump, a step or a dig, hits the
+// block field with its attack power, stands on the first block beneath it, shows its depth and
+// power on the heads-up layer and declares success at depth 100.
+class MoleCharacter : public JumpComponent {
+public:
+    static constexpr double successDepth = 100.0;
+
+    MoleCharacter() = default;
+
+    // The pose sprites are children of the mole; exactly one of them is opaque at a time. The
+    // jump pose is loaded and kept hidden: "up" shows the front pose.
+    SpriteComponent* frontSprite = nullptr;
+    SpriteComponent* leftSprite = nullptr;
+    SpriteComponent* rightSprite = nullptr;
+    SpriteComponent* jumpSprite = nullptr;
+    SpriteComponent* digSprite = nullptr;
+    Vector2 spriteSize { 160.0f, 160.0f };
+    int attackPower = 3;
+    // Owned by the game screen, which owns the mole too: the field goes when the mole goes.
+    BlockManagerComponent* blockManager = nullptr;
+    // Owned by the camera's heads-up layer; the mole takes them off again when it is removed.
+    GuITimerComponent* depthDisplay = nullptr;
+    GuITimerComponent* powerDisplay = nullptr;
+    // Owned by the heads-up layer and removed by its own button; kept only to tell that it was
+    // shown, never used after that.
+    GamePopup* successPopup = nullptr;
+    bool isSuccess = false;
+
+    // A hidden pose sprite of that picture, 160 x 160 at the mole's origin.
+    std::unique_ptr<SpriteComponent> loadMoleSprite(const QString& imageName) const;
+    void allSpriteOpacityZero();
+
+    // "CharacterMove": shows the pose of the direction, then acts on it.
+    void characterDirection(const EventPayload& payload);
+    // Hit the neighbouring cell; step into it only once it is free.
+    void moveLeft() override;
+    void moveRight() override;
+    // Hits the cell beneath; the fall follows from the next ground computation.
+    void digDown();
+    // "AddAttackPower": adds the integer payload.
+    void addAttackPower(const EventPayload& payload);
+    // Depth: 0 when standing on the top row, 100 in the bottom row.
+    double depth() const;
+    void showPopup();
+
+protected:
+    void onLoad() override;
+    void update(double dt) override;
+    void onRemove() override;
+
+private:
+    bool hitSideways(float step);
+};

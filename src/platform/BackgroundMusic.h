@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <memory>
+
+// The one owner of the background music: loops one file from the audio asset folder at a given
+// volume and stops it. A machine without an audio device, a missing file or a file that cannot
+// be decoded costs one console line per kind of problem, and the game goes on without music.
+class BackgroundMusic {
+public:
+    // What actually makes the sound. The game uses Qt Multimedia, made on the first play; tests
+    // put a recorder here, since test machines have no sound card.
+    class Backend {
+    public:
+        virtual ~Backend() = default;
+        // Plays the file at that path at that volume (0 to 1), in an endless loop when asked,
+        // replacing whatever was playing.
+        virtual void play(const QString& path, double volume, bool loop) = 0;
+        virtual void stop() = 0;
+    };
+
+    static BackgroundMusic& instance();
+
+    // Plays assets/audio/<fileName> in an endless loop. A volume outside 0 to 1 is brought to
+    // the nearest end (NaN to 0) and reported once.
+    void play(const QString& fileName, double volume);
+    void stop();
+
+    // Puts a backend in place of Qt Multimedia; null brings a fresh Qt Multimedia backend back.
+    // Either way the record of reported problems starts anew.
+    void setBackendForTests(std::unique_ptr<Backend> backend);
+
+    // Writes a console line for that kind of problem, unless one was written before.
+    void reportOnce(const QString& kind, const QString& line);
+
+private:
+    BackgroundMusic();
+    Backend& backend();
+
+    std::unique_ptr<Backend> m_backend;
+    QSet<QString> m_reported;
+};

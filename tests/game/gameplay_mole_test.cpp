@@ -1,0 +1,251 @@
+#include "chat/ConsoleCapture.h"
+#include "engine/SpriteComponent.h"
+#include "game/block_component.h"
+#include "game/game_popup.h"
+#include "game/gui_time_component.h"
+#include "game/mole_character.h"
+#include "gameplay_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A mole over a hand-made field, wired as the game screen wires them, in a running engine with
+// the game's camera.
+class GameplayMole : public ::testing::Test {
+protected:
+    void start(std::optional<FieldLayout> layout)
+    {
+        screen = game->world()->add(std::make_unique<PositionComponent>());
+        mole = screen->add(std::make_unique<MoleCharacter>());
+        mole->setGridPosition({ 0.0f, -2.0f });
+        mole->setPriority(4);
+        if (layout) {
+            ScopedFieldLayout scoped(*layout);
+            field = screen->add(std::make_unique<BlockManagerComponent>());
+            field->setPriority(3);
+            mole->blockManager = field;
+            game->step(0.0);
+        } else {
+            game->step(0.0);
+        }
+    }
+
+    void stepFramesOf(double dt, int frames)
+    {
+        for (int frame = 0; frame < frames; ++frame)
+            game->step(dt);
+    }
+
+    static void press(Direction direction) { EventBus::instance().publish(QStringLiteral("CharacterMove"), direction); }
+
+    // Frames of 1/20 s until the mole stands on its ground.
+    void settle()
+    {
+        for (int frame = 0; frame < 2000; ++frame) {
+            game->step(0.05);
+            if (double(mole->position().y) == mole->groundY && mole->velocity.y == 0.0f)
+                return;
+        }
+        FAIL() << "the mole never landed";
+    }
+
+    // The one pose that shows; empty when none or several do.
+    QString pose() const
+    {
+        QString shown;
+        for (SpriteComponent* sprite : { mole->frontSprite, mole->leftSprite, mole->rightSprite, mole->jumpSprite, mole->digSprite }) {
+            if (sprite->opacity() == 1.0) {
+                if (!shown.isEmpty())
+                    return {};
+                shown = sprite->sprite()->name();
+            } else if (sprite->opacity() != 0.0) {
+                return {};
+            }
+        }
+        return shown;
+    }
+
+    std::vector<GamePopup*> popups() { return findAll<GamePopup>(game->camera()->viewport()); }
+
+    std::unique_ptr<Game> game = makeCameraGame();
+    PositionComponent* screen = nullptr;
+    MoleCharacter* mole = nullptr;
+    BlockManagerComponent* field = nullptr;
+};
+
+TEST_F(GameplayMole, StartsInTheFrontPoseAboveTheFieldAndLandsOnTheTopRow)
+{
+    BusRecorder recorder({ QStringLiteral("MoveCamera") });
+    start(rowsLayout({}));
+    EXPECT_EQ(pose(), QStringLiteral("mole_character_front.png"));
+    EXPECT_TRUE(mole->followCamera);
+    ASSERT_NE(mole->depthDisplay, nullptr);
+    ASSERT_NE(mole->powerDisplay, nullptr);
+    EXPECT_EQ(mole->depthDisplay->parent(), &game->camera()->viewport());
+    EXPECT_EQ(mole->depthDisplay->position(), (Vector2 { 700.0f, 50.0f }));
+    EXPECT_EQ(mole->powerDisplay->position(), (Vector2 { 1600.0f, 50.0f }));
+    EXPECT_EQ(mole->depthDisplay->priority(), 5);
+    game->step(0.0);
+    EXPECT_EQ(shownNumber(*mole->depthDisplay), QStringLiteral("1.0")) << "depth -1 shows without its sign";
+    EXPECT_EQ(shownNumber(*mole->powerDisplay), QStringLiteral("3.0"));
+
+    settle();
+    EXPECT_EQ(mole->position(), (Vector2 { 0.0f, -160.0f }));
+    EXPECT_EQ(mole->depth(), 0.0);
+    game->step(0.0);
+    EXPECT_EQ(shownNumber(*mole->depthDisplay), QStringLiteral("0.0"));
+    EXPECT_GE(recorder.count(QStringLiteral("MoveCamera")), 2) << "once on load, then every frame";
+}
+
+TEST_F(GameplayMole, StepsIntoABlock1OnlyWithTheHitThatBreaksIt)
+{
+    // The time box under the start is dug first; a block1 stands to its right.
+    start(rowsLayout({ "222t12", "333333" }));
+    settle();
+    press(Direction::down);
+    settle();
+    ASSERT_EQ(mole->position(), (Vector2 { 0.0f, 0.0f })) << "in row 0, on the block3 of row 1";
+
+    BlockComponent* block = field->blocks.at(400);
+    for (int expectedHp : { 7, 4, 1 }) {
+        press(Direction::right);
+        EXPECT_EQ(block->hp, expectedHp);
+        EXPECT_EQ(mole->position().x, 0.0f);
+        EXPECT_EQ(pose(), QStringLiteral("mole_character_right.png"));
+    }
+    press(Direction::right);
+    EXPECT_EQ(block->hp, 0);
+    EXPECT_EQ(mole->position(), (Vector2 { 160.0f, 0.0f }));
+}
+
+TEST_F(GameplayMole, AtTheFieldsSideColumnsOnlyThePoseChanges)
+{
+    start(rowsLayout({}));
+    settle();
+    const std::vector<std::tuple<Direction, float, const char*>> presses {
+        { Direction::right, 160.0f, "mole_character_right.png" }, { Direction::right, 320.0f, "mole_character_right.png" },
+        { Direction::right, 320.0f, "mole_character_right.png" }, { Direction::left, 160.0f, "mole_character_left.png" },
+        { Direction::left, 0.0f, "mole_character_left.png" }, { Direction::left, -160.0f, "mole_character_left.png" },
+        { Direction::left, -320.0f, "mole_character_left.png" }, { Direction::left, -480.0f, "mole_character_left.png" },
+        { Direction::left, -480.0f, "mole_character_left.png" },
+    };
+    for (const auto& [direction, x, image] : presses) {
+        press(direction);
+        EXPECT_EQ(mole->position(), (Vector2 { x, -160.0f }));
+        EXPECT_EQ(pose(), QString::fromLatin1(image));
+    }
+    EXPECT_EQ(field->blocks.size(), 600u) << "above the field nothing is hit";
+}
+
+TEST_F(GameplayMole, MovesSidewaysInMidJumpAboveTheField)
+{
+    start(rowsLayout({}));
+    settle();
+    press(Direction::up);
+    stepFramesOf(0.1, 2);
+    ASSERT_LT(mole->position().y, -160.0f);
+    press(Direction::left);
+    EXPECT_EQ(mole->position().x, -160.0f);
+    press(Direction::up);
+    EXPECT_EQ(pose(), QStringLiteral("mole_character_front.png"));
+    EXPECT_LT(mole->velocity.y, 0.0f) << "still the first jump, rising";
+    settle();
+    EXPECT_EQ(mole->position(), (Vector2 { -160.0f, -160.0f }));
+}
+
+TEST_F(GameplayMole, FallsThroughTheDugCellsOntoTheNextBlock)
+{
+    // Two touching time boxes under the start break together; a block1 waits in row 2.
+    start(rowsLayout({ "222t22", "333t33", "222122" }));
+    settle();
+    press(Direction::down);
+    EXPECT_EQ(pose(), QStringLiteral("mole_character_dig.png"));
+    EXPECT_EQ(mole->position().y, -160.0f) << "digging does not move the mole";
+    game->step(0.05);
+    game->step(0.2);
+    EXPECT_GT(mole->position().y, -160.0f);
+    EXPECT_LT(mole->position().y, 160.0f);
+    settle();
+    EXPECT_EQ(mole->position(), (Vector2 { 0.0f, 160.0f }));
+    EXPECT_FALSE(mole->isJumping);
+    EXPECT_EQ(mole->depth(), 2.0);
+}
+
+TEST_F(GameplayMole, APowerBoxRaisesTheAttackPowerShownOnTheNextFrame)
+{
+    start(rowsLayout({ "222p22" }));
+    settle();
+    press(Direction::down);
+    EXPECT_EQ(mole->attackPower, 4);
+    EXPECT_EQ(shownNumber(*mole->powerDisplay), QStringLiteral("3.0"));
+    game->step(0.016);
+    game->step(0.0);
+    EXPECT_EQ(shownNumber(*mole->powerDisplay), QStringLiteral("4.0"));
+}
+
+TEST_F(GameplayMole, ReachingDepthHundredPublishesSuccessOnceWithOnePopup)
+{
+    BusRecorder recorder({ QStringLiteral("GameSuccess") });
+    start([](int column, int) { return column == 3 ? BlockType::block1 : BlockType::block2; });
+    settle();
+    for (int hit = 0; hit < 4; ++hit)
+        press(Direction::down);
+    ASSERT_EQ(field->getGridYPosition(0.0, -1.0), 100.0) << "the whole column went at once";
+    settle();
+    EXPECT_EQ(mole->position().y, 99.0f * 160.0f);
+    EXPECT_TRUE(mole->isSuccess);
+    EXPECT_EQ(recorder.count(QStringLiteral("GameSuccess")), 1);
+
+    press(Direction::left);
+    stepFramesOf(0.1, 30);
+    EXPECT_EQ(recorder.count(QStringLiteral("GameSuccess")), 1);
+    ASSERT_EQ(popups().size(), 1u);
+    EXPECT_EQ(popups()[0]->imageName, QStringLiteral("game_success.png"));
+    EXPECT_EQ(popups()[0]->position(), (Vector2 { 0.0f, 0.0f }));
+}
+
+TEST_F(GameplayMole, WithoutAFieldKeysChangeThePoseAndUpStillJumps)
+{
+    start(std::nullopt);
+    const std::vector<std::pair<Direction, const char*>> presses {
+        { Direction::right, "mole_character_right.png" }, { Direction::left, "mole_character_left.png" },
+        { Direction::down, "mole_character_dig.png" }, { Direction::up, "mole_character_front.png" },
+    };
+    for (const auto& [direction, image] : presses) {
+        press(direction);
+        EXPECT_EQ(pose(), QString::fromLatin1(image));
+        EXPECT_EQ(mole->position(), (Vector2 { 0.0f, -320.0f }));
+    }
+    EXPECT_TRUE(mole->isJumping);
+    EXPECT_EQ(mole->velocity.y, -1200.0f);
+}
+
+TEST_F(GameplayMole, PayloadsOfTheWrongTypeAreIgnoredWithAConsoleLine)
+{
+    start(rowsLayout({}));
+    ConsoleCapture console;
+    EventBus::instance().publish(QStringLiteral("CharacterMove"), 3);
+    EventBus::instance().publish(QStringLiteral("CharacterMove"), static_cast<Direction>(9));
+    EventBus::instance().publish(QStringLiteral("AddAttackPower"), 1.0);
+    EXPECT_EQ(console.lines().size(), 3);
+    EXPECT_EQ(mole->attackPower, 3);
+    EXPECT_EQ(mole->position(), (Vector2 { 0.0f, -320.0f }));
+    EXPECT_EQ(field->blocks.size(), 600u);
+}
+
+TEST_F(GameplayMole, OnceRemovedItHearsNothingAndItsDisplaysLeaveTheHud)
+{
+    start(rowsLayout({}));
+    EXPECT_EQ(findAll<GuITimerComponent>(game->camera()->viewport()).size(), 2u);
+    screen->removeFromParent();
+    game->step(0.0);
+    game->step(0.0);
+    EXPECT_EQ(EventBus::instance().subscriberCount(QStringLiteral("CharacterMove")), 0);
+    EXPECT_EQ(EventBus::instance().subscriberCount(QStringLiteral("AddAttackPower")), 0);
+    EXPECT_TRUE(findAll<GuITimerComponent>(game->camera()->viewport()).empty());
+    press(Direction::down);
+    EventBus::instance().publish(QStringLiteral("AddAttackPower"), 1);
+}
+
+}

@@ -1,0 +1,69 @@
+#include "chat/ConsoleCapture.h"
+#include "gameplay_support.h"
+#include "platform/AssetPaths.h"
+
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+// The owner as the game uses it, with Qt Multimedia behind it, made fresh for each test.
+class GameplayMusicOnThisMachine : public ::testing::Test {
+protected:
+    void SetUp() override { BackgroundMusic::instance().setBackendForTests(nullptr); }
+    void TearDown() override
+    {
+        BackgroundMusic::instance().stop();
+        BackgroundMusic::instance().setBackendForTests(nullptr);
+    }
+
+    ConsoleCapture console;
+};
+
+TEST_F(GameplayMusicOnThisMachine, WithoutAnAudioDeviceTheGameGoesOnAfterOneConsoleLine)
+{
+    if (!QMediaDevices::defaultAudioOutput().isNull())
+        GTEST_SKIP() << "this machine can play sound";
+    auto& music = BackgroundMusic::instance();
+    music.play(QStringLiteral("intro.mp3"), 0.5);
+    music.play(QStringLiteral("intro.mp3"), 0.5);
+    music.stop();
+    music.play(QStringLiteral("intro.mp3"), 0.5);
+    ASSERT_EQ(console.lines().size(), 1) << console.lines().join('\n').toStdString();
+    EXPECT_TRUE(console.lines()[0].contains(QStringLiteral("no audio output device")));
+}
+
+TEST_F(GameplayMusicOnThisMachine, AMissingFileIsNamedOnceAndPlaysNothing)
+{
+    auto& music = BackgroundMusic::instance();
+    music.play(QStringLiteral("no_such_track.mp3"), 0.5);
+    music.play(QStringLiteral("no_such_track.mp3"), 0.5);
+    ASSERT_EQ(console.lines().size(), 1);
+    EXPECT_TRUE(console.lines()[0].contains(AssetPaths::audio(QStringLiteral("no_such_track.mp3"))));
+}
+
+TEST(GameplayMusic, PlaysTheAssetInALoopAtItsVolumeAndBringsABadVolumeIntoRange)
+{
+    ConsoleCapture console;
+    ScopedMusicRecorder recorder;
+    auto& music = BackgroundMusic::instance();
+    const std::vector<std::pair<double, double>> volumes {
+        { 0.5, 0.5 }, { 0.0, 0.0 }, { 1.0, 1.0 }, { 1.5, 1.0 }, { -0.2, 0.0 }, { std::numeric_limits<double>::quiet_NaN(), 0.0 },
+    };
+    for (const auto& [asked, used] : volumes)
+        music.play(QStringLiteral("intro.mp3"), asked);
+    music.stop();
+    ASSERT_EQ(recorder.calls.size(), volumes.size() + 1);
+    for (size_t index = 0; index < volumes.size(); ++index) {
+        EXPECT_EQ(recorder.calls[index].path, AssetPaths::audio(QStringLiteral("intro.mp3")));
+        EXPECT_TRUE(recorder.calls[index].loop);
+        EXPECT_EQ(recorder.calls[index].volume, volumes[index].second) << "asked for " << volumes[index].first;
+    }
+    EXPECT_EQ(recorder.calls.back().action, QStringLiteral("stop"));
+    ASSERT_EQ(console.lines().size(), 1) << "one line for the kind of problem, not one per call";
+    EXPECT_TRUE(console.lines()[0].contains(QStringLiteral("volume 1.5")));
+}
+
+}

@@ -1,0 +1,139 @@
+#include "gameplay_support.h"
+
+#include "engine/SpriteComponent.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// Stands in for the sound card; writes into the recorder's list.
+class RecordingBackend final : public BackgroundMusic::Backend {
+public:
+    explicit RecordingBackend(std::vector<MusicCall>* calls) : m_calls(calls) { }
+    void play(const QString& path, double volume, bool loop) override
+    {
+        m_calls->push_back({ QStringLiteral("play"), path, volume, loop });
+    }
+    void stop() override { m_calls->push_back({ QStringLiteral("stop"), {}, 0.0, false }); }
+
+private:
+    std::vector<MusicCall>* m_calls;
+};
+
+}
+
+double drawFor(BlockType kind)
+{
+    static const std::array<double, blockTypeCount> weights = BlockManagerComponent().blockWeights;
+    double low = 0.0;
+    for (int index = 0; index < blockTypeIndex(kind); ++index)
+        low += weights[size_t(index)];
+    return low + weights[size_t(blockTypeIndex(kind))] / 2.0;
+}
+
+ScopedFieldLayout::ScopedFieldLayout(FieldLayout layout)
+{
+    // The field draws row by row, each row from left to right; a second field starts over.
+    auto cell = std::make_shared<int>(0);
+    BlockManagerComponent::setRandomSourceForTests([layout = std::move(layout), cell] {
+        const int index = (*cell)++ % (BlockManagerComponent::columns * BlockManagerComponent::rows);
+        return drawFor(layout(index % BlockManagerComponent::columns, index / BlockManagerComponent::columns));
+    });
+}
+
+ScopedFieldLayout::~ScopedFieldLayout()
+{
+    BlockManagerComponent::setRandomSourceForTests({});
+}
+
+ScopedRandomSource::ScopedRandomSource(std::function<double()> source)
+{
+    BlockManagerComponent::setRandomSourceForTests(std::move(source));
+}
+
+ScopedRandomSource::~ScopedRandomSource()
+{
+    BlockManagerComponent::setRandomSourceForTests({});
+}
+
+FieldLayout rowsLayout(std::vector<QString> rows, BlockType below)
+{
+    return [rows = std::move(rows), below](int column, int row) {
+        if (row >= int(rows.size()))
+            return below;
+        switch (rows[size_t(row)].at(column).toLatin1()) {
+        case '1':
+            return BlockType::block1;
+        case '2':
+            return BlockType::block2;
+        case '3':
+            return BlockType::block3;
+        case '4':
+            return BlockType::block4;
+        case '5':
+            return BlockType::block5;
+        case 't':
+            return BlockType::item1;
+        case 'p':
+            return BlockType::item2;
+        default:
+            return below;
+        }
+    };
+}
+
+BusRecorder::BusRecorder(QStringList topics)
+{
+    for (const QString& topic : topics) {
+        m_listeners.push_back(std::make_unique<Listener>(this, topic));
+        EventBus::instance().subscribe(topic, m_listeners.back().get(), &Listener::onEvent);
+    }
+}
+
+BusRecorder::~BusRecorder()
+{
+    for (const auto& listener : m_listeners)
+        EventBus::instance().unsubscribe(listener->topic, listener.get(), &Listener::onEvent);
+}
+
+int BusRecorder::count(const QString& topic) const
+{
+    return int(std::count_if(entries.begin(), entries.end(), [&topic](const Entry& entry) { return entry.topic == topic; }));
+}
+
+ScopedMusicRecorder::ScopedMusicRecorder()
+{
+    BackgroundMusic::instance().setBackendForTests(std::make_unique<RecordingBackend>(&calls));
+}
+
+ScopedMusicRecorder::~ScopedMusicRecorder()
+{
+    BackgroundMusic::instance().setBackendForTests(nullptr);
+}
+
+std::unique_ptr<Game> makeCameraGame()
+{
+    return std::make_unique<Game>(std::make_unique<TunnixCamera>(), std::make_unique<World>());
+}
+
+QString shownNumber(Component& display)
+{
+    QString text;
+    for (SpriteComponent* picture : findAll<SpriteComponent>(display)) {
+        if (!picture->sprite())
+            continue;
+        const QString name = picture->sprite()->name();
+        text += name == QStringLiteral("dot.png") ? QStringLiteral(".") : name.left(1);
+    }
+    return text;
+}
+
+std::vector<std::pair<QString, int>> subscriberCounts()
+{
+    std::vector<std::pair<QString, int>> counts;
+    for (const char* topic : { "MoveCamera", "AddViewport", "RemvoeViewport", "CharacterMove", "AddAttackPower",
+             "ChangeLeftTime", "GameSuccess", "MainMenu", "GamePage" })
+        counts.emplace_back(QString::fromLatin1(topic), EventBus::instance().subscriberCount(QString::fromLatin1(topic)));
+    return counts;
+}

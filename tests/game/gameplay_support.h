@@ -1,0 +1,121 @@
+#pragma once
+
+// Shared pieces of the gameplay tests: hand-made block fields, a recorder of bus events, a
+// recorder in place of the sound card, and ways to find components in a running game.
+
+#include "engine/Component.h"
+#include "engine/Game.h"
+#include "engine/World.h"
+#include "functions/event_bus.h"
+#include "game/block_manager_component.h"
+#include "game/block_type.h"
+#include "platform/BackgroundMusic.h"
+#include "tunnix_camera.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The kind of every cell: column index 0 to 5 (grid x + 3), row 0 to 99.
+using FieldLayout = std::function<BlockType(int column, int row)>;
+
+// A draw in the middle of the kind's share of [0, 1), so that selectBlock() picks that kind.
+double drawFor(BlockType kind);
+
+// While it exists, every block field filled gets the layout: it feeds selectBlock() the draws
+// that pick each cell's kind, in the order the field fills its cells.
+class ScopedFieldLayout {
+public:
+    explicit ScopedFieldLayout(FieldLayout layout);
+    ~ScopedFieldLayout();
+    ScopedFieldLayout(const ScopedFieldLayout&) = delete;
+    ScopedFieldLayout& operator=(const ScopedFieldLayout&) = delete;
+};
+
+// While it exists, selectBlock() draws from this source.
+class ScopedRandomSource {
+public:
+    explicit ScopedRandomSource(std::function<double()> source);
+    ~ScopedRandomSource();
+    ScopedRandomSource(const ScopedRandomSource&) = delete;
+    ScopedRandomSource& operator=(const ScopedRandomSource&) = delete;
+};
+
+// Rows written as text, one character a cell ('1' to '5' for block1 to block5, 't' for the time
+// box item1, 'p' for the power box item2); rows below the text are all `below`.
+FieldLayout rowsLayout(std::vector<QString> rows, BlockType below = BlockType::block2);
+
+// Every payload published on the topics while it exists, in order.
+class BusRecorder {
+public:
+    explicit BusRecorder(QStringList topics);
+    ~BusRecorder();
+    BusRecorder(const BusRecorder&) = delete;
+    BusRecorder& operator=(const BusRecorder&) = delete;
+
+    struct Entry {
+        QString topic;
+        EventPayload payload;
+    };
+    std::vector<Entry> entries;
+
+    int count(const QString& topic) const;
+
+private:
+    class Listener {
+    public:
+        Listener(BusRecorder* owner, QString topic) : owner(owner), topic(std::move(topic)) { }
+        void onEvent(const EventPayload& payload) { owner->entries.push_back({ topic, payload }); }
+        BusRecorder* owner;
+        QString topic;
+    };
+    std::vector<std::unique_ptr<Listener>> m_listeners;
+};
+
+// Stands in for the sound card: records what the music owner asks for.
+struct MusicCall {
+    QString action; // "play" or "stop"
+    QString path;
+    double volume = 0.0;
+    bool loop = false;
+};
+
+class ScopedMusicRecorder {
+public:
+    ScopedMusicRecorder();
+    ~ScopedMusicRecorder();
+    ScopedMusicRecorder(const ScopedMusicRecorder&) = delete;
+    ScopedMusicRecorder& operator=(const ScopedMusicRecorder&) = delete;
+
+    std::vector<MusicCall> calls;
+};
+
+// A running engine with the game's real camera and a plain world, to which tests add what they
+// examine.
+std::unique_ptr<Game> makeCameraGame();
+
+// All components of that type in the subtree, the root included, that are not on their way out.
+template<typename T>
+std::vector<T*> findAll(Component& root)
+{
+    std::vector<T*> found;
+    std::function<void(Component&)> walk = [&](Component& node) {
+        if (node.isRemoving())
+            return;
+        if (auto* match = dynamic_cast<T*>(&node))
+            found.push_back(match);
+        for (const auto& child : node.children())
+            walk(*child);
+    };
+    walk(root);
+    return found;
+}
+
+// The text a number display shows, read from the pictures of its characters ("6.png" is 6,
+// "dot.png" the point).
+QString shownNumber(Component& display);
+
+// The topics of the game, each with its subscriber count right now.
+std::vector<std::pair<QString, int>> subscriberCounts();
