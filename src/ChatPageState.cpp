@@ -15,6 +15,26 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// The panel wears the game's warm underground colours, so the window reads as one program.
+QString chatPanelStyle()
+{
+    return QStringLiteral(
+        "#chatPanel { background: #F6EBDD; border-left: 3px solid #3B2418; }"
+        "#chatTopBar { background: #5A3A26; border-bottom: 3px solid #3B2418; }"
+        "QListView { background: #FFF8EE; border: none; color: #3B2418; font-size: 15px; padding: 4px; }"
+        "QListView::item { padding: 6px 8px; border-bottom: 1px solid #EAD9C4; }"
+        "QListView::item:selected { background: #FFE3B8; color: #3B2418; }"
+        "#chatInput { background: white; border: 2px solid #B07A4A; border-radius: 10px; padding: 6px 10px;"
+        " font-size: 15px; color: #3B2418; }"
+        "#chatInput:focus { border-color: #FF9800; }"
+        "#sendButton { background: #FFAB40; border: 2px solid #3B2418; border-radius: 10px; padding: 4px; }"
+        "#sendButton:pressed { background: #FF9800; }");
+}
+
+}
+
 std::unique_ptr<ChatPageState> ChatPage::createState(const QUrl& chatServer) const
 {
     return std::make_unique<ChatPageState>(chatServer);
@@ -70,6 +90,8 @@ QWidget* ChatPageState::buildChatPanel()
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("chatPanel"));
     panel->setFixedWidth(chatPanelWidth);
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(chatPanelStyle());
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -78,7 +100,7 @@ QWidget* ChatPageState::buildChatPanel()
     topBar->setObjectName(QStringLiteral("chatTopBar"));
     topBar->setFixedHeight(56);
     topBar->setAttribute(Qt::WA_StyledBackground);
-    topBar->setStyleSheet(QStringLiteral("#chatTopBar { background: #5A3A26; }"));
+
     column->addWidget(topBar);
 
     m_chatList = new QListView(panel);
@@ -112,7 +134,6 @@ QWidget* ChatPageState::buildChatPanel()
     m_sendButton->setObjectName(QStringLiteral("sendButton"));
     m_sendButton->setIcon(QIcon(QPixmap::fromImage(Images::instance().load(AssetManifest::sendIconImage)->image())));
     m_sendButton->setIconSize({ 28, 28 });
-    m_sendButton->setAutoRaise(true);
     m_sendButton->setFocusPolicy(Qt::NoFocus);
     m_sendButton->setToolTip(tr("Send"));
     connect(m_sendButton, &QToolButton::clicked, this, &ChatPageState::sendMessage);

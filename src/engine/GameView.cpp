@@ -95,7 +95,7 @@ void GameView::paintEvent(QPaintEvent* event)
 {
     (void)event;
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(20, 12, 8));
+    painter.fillRect(rect(), QColor(42, 26, 18));
     m_game.render(painter, size());
     painter.end();
     emit framePainted();
