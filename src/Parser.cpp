@@ -24,8 +24,8 @@ CommandLine splitCommand(const QString& line)
 } // namespace
 
 Parser::Parser(ChatSocket* chatSocket, LoginHandler onLogin)
-    : m_chatSocket(chatSocket)
-    , m_onLogin(std::move(onLogin))
+    : chatSocket(chatSocket)
+    , onLogin(std::move(onLogin))
 {
 }
 
@@ -45,8 +45,8 @@ int Parser::parse(const QString& line) const
 
 int Parser::parseServerLine(const QString& command, const QString& argument) const
 {
-    if (command == QLatin1String("login") && m_onLogin)
-        m_onLogin(argument.trimmed());
+    if (command == QLatin1String("login") && onLogin)
+        onLogin(argument.trimmed());
     return int(ParseCode::PlainOrServer);
 }
 
@@ -54,8 +54,8 @@ int Parser::parseUserCommand(const QString& command, const QString& argument) co
 {
     if (command == QLatin1String("login")) {
         // The name goes out exactly as typed; the server trims it and answers with the result.
-        if (m_chatSocket)
-            m_chatSocket->sendText(QStringLiteral("<login:") + argument);
+        if (chatSocket)
+            chatSocket->sendText(QStringLiteral("<login:") + argument);
         return int(ParseCode::LoginSent);
     }
     if (command == QLatin1String("msg")) {

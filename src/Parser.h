@@ -32,10 +32,12 @@ public:
     // the console as "parser - " + line.
     int parse(const QString& line) const;
 
+    // Where login lines go; the main screen owns the connection.
+    const QPointer<ChatSocket> chatSocket;
+    // Told the new nickname when the server confirms a login.
+    const LoginHandler onLogin;
+
 private:
     int parseServerLine(const QString& command, const QString& argument) const;
     int parseUserCommand(const QString& command, const QString& argument) const;
-
-    const QPointer<ChatSocket> m_chatSocket;
-    const LoginHandler m_onLogin;
 };
