@@ -51,6 +51,12 @@ ChatPageState::ChatPageState(const QUrl& chatServer, QWidget* parent)
 
 ChatPageState::~ChatPageState()
 {
+    // Lines still waiting after a flood were received all the same: they are logged and listed
+    // before the screen goes.
+    while (!m_waitingLines.empty()) {
+        receiveMessage(m_waitingLines.front());
+        m_waitingLines.pop_front();
+    }
     qApp->removeEventFilter(this);
     inputController = nullptr;
     inputFocusNode.release();
@@ -68,7 +74,7 @@ void ChatPageState::initState()
     gameRoot = std::make_unique<TunnixFrame>(std::make_unique<TunnixCamera>(), std::make_unique<TunnixWorld>());
     lineParser = std::make_unique<Parser>(chatSocket, [this](const QString& name) { nickname = name; });
     m_afterFrame.add([this] { inputFocusNode.requestFocus(); });
-    connect(chatSocket, &ChatSocket::messageReceived, this, &ChatPageState::receiveMessage);
+    connect(chatSocket, &ChatSocket::messageReceived, this, &ChatPageState::takeReceivedLine);
 }
 
 void ChatPageState::buildLayout()
@@ -159,7 +165,62 @@ void ChatPageState::receiveMessage(const QString& textForm)
     lineParser->parse(textForm);
     chatLines.append(textForm);
     m_lineModel->lineAppended();
-    m_afterFrame.add([this] { scrollListToEnd(); });
+    scrollListToEndAfterFrame();
+}
+
+void ChatPageState::takeReceivedLine(const QString& textForm)
+{
+    // Normally a line is handled the moment it arrives. The socket hands over everything it has
+    // read in one go, though, which after a flood can be tens of thousands of lines; once this
+    // pass has spent its budget the rest wait, so that the game keeps painting frames.
+    if (m_waitingLines.empty()) {
+        openReceivePass();
+        if (m_receivePass.nsecsElapsed() < receivePassBudgetNs) {
+            receiveMessage(textForm);
+            return;
+        }
+    }
+    m_waitingLines.push_back(textForm);
+}
+
+void ChatPageState::openReceivePass()
+{
+    if (m_receivePassOpen)
+        return;
+    m_receivePassOpen = true;
+    m_receivePass.start();
+    // A queued call runs in the next pass of the event loop, after the timers and paints that
+    // are due: it closes this pass and goes on with the lines that had to wait.
+    QMetaObject::invokeMethod(this, [this] {
+        m_receivePassOpen = false;
+        handleWaitingLines();
+    }, Qt::QueuedConnection);
+}
+
+void ChatPageState::handleWaitingLines()
+{
+    if (m_waitingLines.empty())
+        return;
+    openReceivePass();
+    while (!m_waitingLines.empty() && m_receivePass.nsecsElapsed() < receivePassBudgetNs) {
+        // Taken off first: handling a line runs the parser, which must never see it twice.
+        const QString line = std::move(m_waitingLines.front());
+        m_waitingLines.pop_front();
+        receiveMessage(line);
+    }
+}
+
+void ChatPageState::scrollListToEndAfterFrame()
+{
+    // One jump after the frame covers every line that arrived before it, so a burst of lines
+    // registers a single action instead of one per line.
+    if (m_scrollQueued)
+        return;
+    m_scrollQueued = true;
+    m_afterFrame.add([this] {
+        m_scrollQueued = false;
+        scrollListToEnd();
+    });
 }
 
 void ChatPageState::sendMessage()

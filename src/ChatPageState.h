@@ -6,9 +6,11 @@
 #include "platform/ChatSocket.h"
 #include "tunnix_frame.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <deque>
 #include <memory>
 
 class GameView;
@@ -68,7 +70,20 @@ private:
     void buildLayout();
     QWidget* buildChatPanel();
     void scrollListToEnd();
+    void scrollListToEndAfterFrame();
     bool needsServer(const QString& line) const;
+    void takeReceivedLine(const QString& textForm);
+    void openReceivePass();
+    void handleWaitingLines();
+
+    // How long received lines may hold the UI thread in one pass of the event loop. A server can
+    // send lines far faster than they can be logged and listed; past this budget they wait here,
+    // in order, and are handled in the following passes, with frames painted in between.
+    static constexpr qint64 receivePassBudgetNs = 4'000'000;
+    std::deque<QString> m_waitingLines;
+    QElapsedTimer m_receivePass;
+    bool m_receivePassOpen = false;
+    bool m_scrollQueued = false;
 
     AfterFrameActions m_afterFrame;
     GameView* m_gameView = nullptr;

@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -44,6 +45,9 @@ namespace Console {
 
 QString escapeControlCharacters(const QString& text)
 {
+    // Most lines have nothing to escape; they are passed on without a copy.
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar character) { return isControlCharacter(character.unicode()); }))
+        return text;
     QString escaped;
     escaped.reserve(text.size());
     for (const QChar character : text) {

@@ -1,0 +1,52 @@
+#include "BenchReport.h"
+#include "ChatBench.h"
+#include "FrameBench.h"
+#include "MemoryBench.h"
+#include "Monotonic.h"
+#include "ScriptedGame.h"
+#include "StartupBench.h"
+#include "platform/Startup.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    // Read before anything else, so that the start-up figure covers the whole of main().
+    const std::int64_t mainEntry = monotonicNanoseconds();
+
+    // The benchmarks draw into images and offscreen windows; no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    if (argc >= 2 && std::strcmp(argv[1], startupChildFlag) == 0)
+        return runStartupChild(argc, argv, mainEntry);
+    if (argc >= 2 && std::strcmp(argv[1], memoryChildFlag) == 0)
+        return runMemoryChild(argc, argv);
+
+    QApplication application(argc, argv);
+    if (const QStringList problems = Startup::checkAssets(); !problems.isEmpty()) {
+        for (const QString& problem : problems)
+            std::fprintf(stderr, "tunnix-bench: %s\n", qPrintable(problem));
+        return 1;
+    }
+    if (const QString error = Startup::loadAssets(); !error.isEmpty()) {
+        std::fprintf(stderr, "tunnix-bench: %s\n", qPrintable(error));
+        return 1;
+    }
+    SilentMusic::install();
+
+    registerFrameBenchmarks();
+    registerStartupBenchmark();
+    registerMemoryBenchmark();
+    registerChatBenchmarks();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    BenchReport::printAll(stdout);
+    return 0;
+}
