@@ -38,3 +38,12 @@ T* putOnHeadsUpLayer(std::unique_ptr<T> item)
         return nullptr;
     return raw;
 }
+
+// Asks the camera to take an item off the heads-up layer, and forgets the pointer to it.
+template<typename T>
+void takeOffHeadsUpLayer(T*& item)
+{
+    if (item)
+        EventBus::instance().publish(QStringLiteral("RemvoeViewport"), static_cast<PositionComponent*>(item));
+    item = nullptr;
+}

@@ -104,11 +104,7 @@ void GamePage::onRemove()
     auto& bus = EventBus::instance();
     bus.unsubscribe(changeLeftTimeTopic, this, &GamePage::changeTime);
     bus.unsubscribe(gameSuccessTopic, this, &GamePage::gameOver);
-    if (timeDisplay)
-        bus.publish(QStringLiteral("RemvoeViewport"), static_cast<PositionComponent*>(timeDisplay));
-    if (timeIcon)
-        bus.publish(QStringLiteral("RemvoeViewport"), static_cast<PositionComponent*>(timeIcon));
-    timeDisplay = nullptr;
-    timeIcon = nullptr;
+    takeOffHeadsUpLayer(timeDisplay);
+    takeOffHeadsUpLayer(timeIcon);
     BackgroundMusic::instance().stop();
 }

@@ -75,12 +75,8 @@ void MoleCharacter::onRemove()
     auto& bus = EventBus::instance();
     bus.unsubscribe(characterMoveTopic, this, &MoleCharacter::characterDirection);
     bus.unsubscribe(addAttackPowerTopic, this, &MoleCharacter::addAttackPower);
-    if (depthDisplay)
-        bus.publish(QStringLiteral("RemvoeViewport"), static_cast<PositionComponent*>(depthDisplay));
-    if (powerDisplay)
-        bus.publish(QStringLiteral("RemvoeViewport"), static_cast<PositionComponent*>(powerDisplay));
-    depthDisplay = nullptr;
-    powerDisplay = nullptr;
+    takeOffHeadsUpLayer(depthDisplay);
+    takeOffHeadsUpLayer(powerDisplay);
 }
 
 void MoleCharacter::characterDirection(const EventPayload& payload)
