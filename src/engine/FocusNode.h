@@ -10,7 +10,6 @@ class FocusNode {
 public:
     void attach(QWidget* widget) { m_widget = widget; }
     void release() { m_widget = nullptr; }
-    QWidget* widget() const { return m_widget; }
 
     void requestFocus() const
     {

@@ -46,7 +46,6 @@ public:
     // The sprite for that file; a file that cannot be read gives an empty sprite, which draws
     // nothing (the start-up check has already named such a file).
     SpritePtr load(const QString& fileName);
-    bool isCached(const QString& fileName) const { return m_cache.contains(fileName); }
     void clear() { m_cache.clear(); }
 
 private:

@@ -9,8 +9,6 @@ class NineSliceBoxComponent : public PositionComponent {
 public:
     NineSliceBoxComponent(SpritePtr sprite, Vector2 size, Vector2 position = {}, Vector2 anchor = Anchor::topLeft);
 
-    int tileSize() const { return m_tile; }
-
 protected:
     void render(QPainter& painter) override;
 
