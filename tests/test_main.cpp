@@ -11,6 +11,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (CTest does it before every run) needs no assets; decoding them all would
+    // make the listing slow enough to time out on a busy machine.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     if (!Startup::prepareForTests())
         return 2;
     return RUN_ALL_TESTS();
