@@ -99,14 +99,20 @@ void Component::attachTo(Game* game)
         child->attachTo(game);
 }
 
-void Component::detachTree()
+void Component::runRemoveHooks()
 {
     for (const auto& child : m_children)
-        child->detachTree();
+        child->runRemoveHooks();
     if (m_mounted) {
         m_mounted = false;
         onRemove();
     }
+}
+
+void Component::leaveGame()
+{
+    for (const auto& child : m_children)
+        child->leaveGame();
     m_game = nullptr;
 }
 

@@ -66,7 +66,12 @@ private:
     friend class Game;
 
     void attachTo(Game* game);
-    void detachTree();
+    // Runs onRemove() over the subtree, children before their parent. The subtree still belongs
+    // to its game meanwhile, so whatever the hooks ask for waits for a lifecycle step like any
+    // other change.
+    void runRemoveHooks();
+    // Lets the subtree forget its game, once every hook of the removal has run.
+    void leaveGame();
     void insertChild(std::unique_ptr<Component> child);
     std::unique_ptr<Component> takeChild(Component* child);
     void sortChildrenIfNeeded();

@@ -35,11 +35,15 @@ Game::Game(std::unique_ptr<CameraComponent> camera, std::unique_ptr<World> world
 Game::~Game()
 {
     // The tree goes with the game: every mounted component still gets its onRemove(), so that
-    // nothing outside (the event bus) keeps a callback into a destroyed component.
-    m_queue.clear();
+    // nothing outside (the event bus) keeps a callback into a destroyed component. The hooks run
+    // while the tree still belongs to the game, so what they ask for is queued as usual (never
+    // carried out in the middle of another hook's loop) and then dropped with the whole tree.
     m_tapTarget = nullptr;
     for (const auto& child : children())
-        child->detachTree();
+        child->runRemoveHooks();
+    for (const auto& child : children())
+        child->leaveGame();
+    m_queue.clear();
 }
 
 void Game::step(double dt)
@@ -143,8 +147,9 @@ void Game::carryOutRemove(Component* target)
         return;
     if (m_tapTarget && target->isAncestorOf(m_tapTarget))
         m_tapTarget = nullptr;
-    target->detachTree();
+    target->runRemoveHooks();
     dropQueuedWorkInside(target);
+    target->leaveGame();
     std::unique_ptr<Component> doomed = parent->takeChild(target);
     // NOTE: the subtree is destroyed here, after every onRemove() of it has run.
     doomed.reset();

@@ -110,6 +110,43 @@ TEST_F(TunnixCameraTest, TakingTheGameDownWithdrawsTheCamerasSubscriptions)
         EXPECT_EQ(bus.subscriberCount(QString::fromLatin1(topic)), 0) << topic;
 }
 
+// A heads-up item that counts its onRemove calls and its destruction.
+class HudProbe : public PositionComponent {
+public:
+    HudProbe(int* removals, int* destructions) : m_removals(removals), m_destructions(destructions) { }
+    ~HudProbe() override { ++*m_destructions; }
+
+protected:
+    void onRemove() override { ++*m_removals; }
+
+private:
+    int* m_removals;
+    int* m_destructions;
+};
+
+// The camera empties its heads-up layer in its own onRemove, while the engine walks that layer.
+// A game screen with its mole keeps four items there and a result popup makes five, so taking
+// the game down with a full layer is the normal way a window closes. Every item must go once,
+// and the layer's list must never be read past its end (AddressSanitizer checks the vector).
+TEST(TunnixCameraTeardownTest, TakingTheGameDownWithAFullHeadsUpLayerRemovesEveryItemOnce)
+{
+    for (int items : { 1, 2, 3, 4, 5, 8 }) {
+        SCOPED_TRACE(items);
+        int removals = 0;
+        int destructions = 0;
+        auto frame = std::make_unique<TunnixFrame>(std::make_unique<TunnixCamera>(), std::make_unique<TunnixWorld>());
+        frame->step(0.0);
+        for (int item = 0; item < items; ++item)
+            EventBus::instance().publish(QStringLiteral("AddViewport"), handOver(std::make_unique<HudProbe>(&removals, &destructions)));
+        frame->step(0.0);
+        ASSERT_EQ(frame->camera()->viewport().children().size(), size_t(items));
+
+        frame.reset();
+        EXPECT_EQ(removals, items);
+        EXPECT_EQ(destructions, items);
+    }
+}
+
 // Records the directions published on "CharacterMove".
 class DirectionLog {
 public:
