@@ -9,12 +9,21 @@ Component::Component() = default;
 
 Component::~Component() = default;
 
+Game* Component::treeGame() const
+{
+    for (const Component* node = this; node; node = node->m_parent) {
+        if (node->m_game)
+            return node->m_game;
+    }
+    return nullptr;
+}
+
 void Component::addChild(std::unique_ptr<Component> child)
 {
     Q_ASSERT_X(child && !child->m_parent, "Component::addChild", "a component has one parent at a time");
-    child->m_parent = this;
-    if (m_game) {
-        m_game->enqueueAdd(this, std::move(child));
+    if (Game* game = treeGame()) {
+        child->m_parent = this;
+        game->enqueueAdd(this, std::move(child));
         return;
     }
     insertChild(std::move(child));
@@ -24,12 +33,11 @@ void Component::remove(Component* child)
 {
     if (!child || child->m_parent != this || child->m_removeRequested)
         return;
-    if (m_game) {
+    if (Game* game = treeGame()) {
         child->m_removeRequested = true;
-        m_game->enqueueRemove(child);
+        game->enqueueRemove(child);
         return;
     }
-    // Outside a running game nothing was mounted, so there is no hook to run.
     takeChild(child);
 }
 

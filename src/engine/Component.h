@@ -15,10 +15,16 @@ class QPainter;
 // Lifecycle, in this fixed order: onLoad() once, then onMount() each time the component is
 // attached to a running game; update(dt) and render() every frame while mounted, the parent
 // before its children, siblings in ascending priority (ties in the order they were added);
-// onRemove() once per removal, children before their parent. Adds and removals asked for while a
-// game runs are queued on the game and carried out, in the order asked, at its next lifecycle
-// step; a removal already under way is not repeated. The tree is never changed while it is
-// being walked. A component that is not part of a running game changes its children at once.
+// onRemove() once per removal, children before their parent.
+//
+// Changes: a component whose tree hangs from a running game (mounted, or waiting to join it)
+// never changes its children at once. add() and remove() are queued on the game and carried out,
+// in the order asked, at its next lifecycle step; a removal already under way is not repeated.
+// So a component may remove itself, or anything else, from any hook, tap or bus handler and go
+// on using itself: nothing is destroyed before that step. A component outside any game (a tree
+// being built before it is added, or a test's loose tree) has no step to wait for: add() inserts
+// at once, and remove() destroys the child and its subtree at once, without hooks, since nothing
+// in it was ever loaded.
 class Component {
 public:
     Component();
@@ -38,6 +44,7 @@ public:
     void removeFromParent();
 
     Component* parent() const { return m_parent; }
+    // The game this component is mounted in; null before it has joined one and after it left.
     Game* game() const { return m_game; }
     const std::vector<std::unique_ptr<Component>>& children() const { return m_children; }
 
@@ -65,6 +72,8 @@ protected:
 private:
     friend class Game;
 
+    // The running game the tree hangs from, also while this component still waits to join it.
+    Game* treeGame() const;
     void attachTo(Game* game);
     // Runs onRemove() over the subtree, children before their parent. The subtree still belongs
     // to its game meanwhile, so whatever the hooks ask for waits for a lifecycle step like any

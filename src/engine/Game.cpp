@@ -44,6 +44,7 @@ Game::~Game()
     for (const auto& child : children())
         child->leaveGame();
     m_queue.clear();
+    Component::m_game = nullptr;
 }
 
 void Game::step(double dt)

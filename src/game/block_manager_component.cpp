@@ -115,14 +115,10 @@ bool BlockManagerComponent::hitBlock(Vector2 gridPosition, int power)
     BlockComponent* block = blockAt(gridPosition);
     if (!block)
         return true;
-    // Read before the hit: a block that breaks may leave the tree during it.
-    const int key = block->blockKey;
-    const BlockType kind = block->blockType;
-    const Vector2 cell = block->gridPosition();
     if (!block->hitBlock(power))
         return false;
-    blocks.erase(key);
-    destroyAdjacentBlocks(cell, kind);
+    blocks.erase(block->blockKey);
+    destroyAdjacentBlocks(block->gridPosition(), block->blockType);
     return true;
 }
 
@@ -135,7 +131,6 @@ void BlockManagerComponent::destroyAdjacentBlocks(Vector2 gridPosition, BlockTyp
             continue;
         blocks.erase(block->blockKey);
         block->destory();
-        // The block is not used after this: outside a running game it is already gone.
         destroyAdjacentBlocks(next, kind);
     }
 }

@@ -34,9 +34,6 @@ void GamePopup::leave()
     // first may announce the next screen, or the world would show two of them.
     if (isRemoving())
         return;
-    // Outside a running game the removal happens at once and destroys this popup, so the topic
-    // is taken first.
-    const QString topic = nextPage;
     removeFromParent();
-    EventBus::instance().publish(topic);
+    EventBus::instance().publish(nextPage);
 }

@@ -37,8 +37,6 @@ void TitlePage::setFadeEffect(PositionComponent* target, bool isLast)
 
 void TitlePage::finish()
 {
-    // Outside a running game the removal would destroy this screen at once; it is shown only
-    // inside the world, where removals wait for the next lifecycle step.
     removeFromParent();
     EventBus::instance().publish(QStringLiteral("MainMenu"));
 }
