@@ -9,6 +9,11 @@ Component::Component() = default;
 
 Component::~Component() = default;
 
+ChildList Component::children() const
+{
+    return ChildList(*this);
+}
+
 Game* Component::treeGame() const
 {
     for (const Component* node = this; node; node = node->m_parent) {
@@ -69,10 +74,8 @@ void Component::updateTree(double dt)
 {
     sortChildrenIfNeeded();
     update(dt);
-    // Indexes, not iterators: the vector cannot change during the walk (changes are queued), and
-    // the guard in Game::enqueue* makes sure of it.
-    for (size_t i = 0; i < m_children.size(); ++i)
-        m_children[i]->updateTree(dt);
+    for (const auto& child : children())
+        child->updateTree(dt);
 }
 
 void Component::renderTree(QPainter& painter)
@@ -83,7 +86,7 @@ void Component::renderTree(QPainter& painter)
 
 void Component::renderChildren(QPainter& painter)
 {
-    for (const auto& child : m_children)
+    for (const auto& child : children())
         child->renderTree(painter);
 }
 
@@ -99,7 +102,7 @@ void Component::attachTo(Game* game)
     // Children added before the component joined the game come along now; children added in
     // onLoad() are queued on the game and follow in the same lifecycle step.
     std::vector<Component*> early;
-    for (const auto& child : m_children) {
+    for (const auto& child : children()) {
         if (!child->m_mounted)
             early.push_back(child.get());
     }
@@ -109,7 +112,7 @@ void Component::attachTo(Game* game)
 
 void Component::runRemoveHooks()
 {
-    for (const auto& child : m_children)
+    for (const auto& child : children())
         child->runRemoveHooks();
     if (m_mounted) {
         m_mounted = false;
@@ -119,13 +122,26 @@ void Component::runRemoveHooks()
 
 void Component::leaveGame()
 {
-    for (const auto& child : m_children)
+    for (const auto& child : children())
         child->leaveGame();
     m_game = nullptr;
 }
 
+bool Component::refuseChangeWhileWalked(const char* change) const
+{
+    if (!m_childWalks.isWalked())
+        return false;
+    WalkGuard::reportChangeWhileWalked(QStringLiteral(
+        "Component: %1 while the children are walked; the change is not made. In a running game add() and "
+        "removeFromParent() wait for the next lifecycle step; outside one, make the change after the walk.")
+                                           .arg(QLatin1String(change)));
+    return true;
+}
+
 void Component::insertChild(std::unique_ptr<Component> child)
 {
+    if (refuseChangeWhileWalked("a child added"))
+        return;
     sortChildrenIfNeeded();
     child->m_parent = this;
     auto position = std::upper_bound(m_children.begin(), m_children.end(), child->m_priority,
@@ -135,6 +151,8 @@ void Component::insertChild(std::unique_ptr<Component> child)
 
 std::unique_ptr<Component> Component::takeChild(Component* child)
 {
+    if (refuseChangeWhileWalked("a child removed"))
+        return nullptr;
     auto found = std::find_if(m_children.begin(), m_children.end(),
         [child](const std::unique_ptr<Component>& entry) { return entry.get() == child; });
     if (found == m_children.end())
@@ -147,9 +165,18 @@ std::unique_ptr<Component> Component::takeChild(Component* child)
 
 void Component::sortChildrenIfNeeded()
 {
-    if (!m_childOrderDirty)
+    // A new priority takes effect at the next walk, never in the middle of one.
+    if (!m_childOrderDirty || m_childWalks.isWalked())
         return;
     m_childOrderDirty = false;
     std::stable_sort(m_children.begin(), m_children.end(),
         [](const std::unique_ptr<Component>& a, const std::unique_ptr<Component>& b) { return a->m_priority < b->m_priority; });
 }
+
+ChildList::ChildList(const Component& owner)
+    : m_children(owner.m_children)
+    , m_walk(owner.m_childWalks)
+{
+}
+
+ChildList::~ChildList() = default;

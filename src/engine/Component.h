@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/walk_guard.h"
+
 #include <memory>
 #include <vector>
 
+class ChildList;
 class Game;
 class QPainter;
 
@@ -24,7 +27,8 @@ class QPainter;
 // on using itself: nothing is destroyed before that step. A component outside any game (a tree
 // being built before it is added, or a test's loose tree) has no step to wait for: add() inserts
 // at once, and remove() destroys the child and its subtree at once, without hooks, since nothing
-// in it was ever loaded.
+// in it was ever loaded. Either way children are never changed while they are walked: a change
+// asked for while a children() list is held is reported (WalkGuard) and not made.
 class Component {
 public:
     Component();
@@ -46,7 +50,8 @@ public:
     Component* parent() const { return m_parent; }
     // The game this component is mounted in; null before it has joined one and after it left.
     Game* game() const { return m_game; }
-    const std::vector<std::unique_ptr<Component>>& children() const { return m_children; }
+    // The children in update and draw order, held still for one walk (see ChildList).
+    ChildList children() const;
 
     int priority() const { return m_priority; }
     void setPriority(int priority);
@@ -70,6 +75,7 @@ protected:
     void renderChildren(QPainter& painter);
 
 private:
+    friend class ChildList;
     friend class Game;
 
     // The running game the tree hangs from, also while this component still waits to join it.
@@ -81,6 +87,7 @@ private:
     void runRemoveHooks();
     // Lets the subtree forget its game, once every hook of the removal has run.
     void leaveGame();
+    bool refuseChangeWhileWalked(const char* change) const;
     void insertChild(std::unique_ptr<Component> child);
     std::unique_ptr<Component> takeChild(Component* child);
     void sortChildrenIfNeeded();
@@ -88,9 +95,37 @@ private:
     Component* m_parent = nullptr;
     Game* m_game = nullptr;
     std::vector<std::unique_ptr<Component>> m_children;
+    mutable WalkCounter m_childWalks;
     int m_priority = 0;
     bool m_loaded = false;
     bool m_mounted = false;
     bool m_removeRequested = false;
     bool m_childOrderDirty = false;
+};
+
+// The children of a component, held still for one walk: while the list exists, the component
+// refuses every change of its children. children() makes one for a loop or a quick look; it
+// cannot be copied, and is not meant to be kept.
+class ChildList {
+public:
+    using Children = std::vector<std::unique_ptr<Component>>;
+
+    explicit ChildList(const Component& owner);
+    ~ChildList();
+    ChildList(const ChildList&) = delete;
+    ChildList& operator=(const ChildList&) = delete;
+
+    Children::const_iterator begin() const { return m_children.begin(); }
+    Children::const_iterator end() const { return m_children.end(); }
+    Children::const_reverse_iterator rbegin() const { return m_children.rbegin(); }
+    Children::const_reverse_iterator rend() const { return m_children.rend(); }
+    size_t size() const { return m_children.size(); }
+    bool empty() const { return m_children.empty(); }
+    const std::unique_ptr<Component>& operator[](size_t index) const { return m_children[index]; }
+    const std::unique_ptr<Component>& front() const { return m_children.front(); }
+    const std::unique_ptr<Component>& back() const { return m_children.back(); }
+
+private:
+    const Children& m_children;
+    WalkScope m_walk;
 };

@@ -50,15 +50,18 @@ Game::~Game()
 void Game::step(double dt)
 {
     processLifecycle();
-    m_walking = true;
+    const WalkScope walk(m_frameWalks);
     updateTree(dt);
-    m_walking = false;
 }
 
 void Game::processLifecycle()
 {
-    Q_ASSERT_X(!m_walking, "Game::processLifecycle",
-        "the tree cannot change while it is walked; use add() and removeFromParent(), which wait for the next lifecycle step");
+    if (m_frameWalks.isWalked()) {
+        WalkGuard::reportChangeWhileWalked(QStringLiteral(
+            "Game::processLifecycle: called while the frame walks the tree; the queued changes wait. add() and "
+            "removeFromParent() already wait for the next lifecycle step, between frames."));
+        return;
+    }
     while (!m_queue.empty()) {
         LifecycleEvent event = std::move(m_queue.front());
         m_queue.pop_front();
@@ -72,12 +75,11 @@ void Game::processLifecycle()
 void Game::render(QPainter& painter, QSizeF canvasSize)
 {
     m_canvasSize = canvasSize;
-    m_walking = true;
+    const WalkScope walk(m_frameWalks);
     for (const auto& child : children()) {
         if (child.get() != m_world)
             child->renderTree(painter);
     }
-    m_walking = false;
 }
 
 KeyEventResult Game::onKeyEvent(const KeyEvent& event)

@@ -66,5 +66,5 @@ private:
     QSizeF m_canvasSize;
     QRectF m_deviceClip;
     Component* m_tapTarget = nullptr;
-    bool m_walking = false;
+    WalkCounter m_frameWalks;
 };
