@@ -4,6 +4,7 @@
 #include "ScriptedGame.h"
 #include "Stats.h"
 #include "functions/event_bus.h"
+#include "functions/topics.h"
 #include "game/game_page.h"
 #include "game/mole_character.h"
 
@@ -80,7 +81,7 @@ void gameFrame(benchmark::State& state)
         state.SkipWithError("the start button did not start a game");
         return;
     }
-    EventBus::instance().publish(QStringLiteral("AddAttackPower"), attackBonus);
+    EventBus::instance().publish(Topic::addAttackPower, attackBonus);
     std::mt19937_64 keys(7);
     for (int frame = 0; frame < warmUpFrames; ++frame)
         game.frame(frameSeconds);

@@ -9,6 +9,7 @@
 #include "ScriptedGame.h"
 #include "engine/GameView.h"
 #include "functions/event_bus.h"
+#include "functions/topics.h"
 #include "game/game_page.h"
 #include "game/mole_character.h"
 #include "platform/Startup.h"
@@ -103,7 +104,7 @@ int runMemoryChild(int argc, char** argv)
         std::fprintf(stderr, "memory child: the start button did not start a game\n");
         return 3;
     }
-    EventBus::instance().publish(QStringLiteral("AddAttackPower"), attackBonus);
+    EventBus::instance().publish(Topic::addAttackPower, attackBonus);
     std::mt19937_64 keys(11);
     for (; frames < maxGameFrames && !game.isGameFinished(); ++frames) {
         if (frames % framesPerKey == 0)

@@ -1,6 +1,7 @@
 #include "tunnix_camera.h"
 
 #include "functions/event_bus.h"
+#include "functions/topics.h"
 
 TunnixCamera::TunnixCamera()
     : CameraComponent({ viewWidth, viewHeight })
@@ -10,17 +11,17 @@ TunnixCamera::TunnixCamera()
 void TunnixCamera::onLoad()
 {
     auto& bus = EventBus::instance();
-    bus.subscribe(QStringLiteral("MoveCamera"), this, &TunnixCamera::moveCarmera);
-    bus.subscribe(QStringLiteral("AddViewport"), this, &TunnixCamera::addViewport);
-    bus.subscribe(QStringLiteral("RemvoeViewport"), this, &TunnixCamera::removeViewport);
+    bus.subscribe(Topic::moveCamera, this, &TunnixCamera::moveCarmera);
+    bus.subscribe(Topic::addViewport, this, &TunnixCamera::addViewport);
+    bus.subscribe(Topic::removeViewport, this, &TunnixCamera::removeViewport);
 }
 
 void TunnixCamera::onRemove()
 {
     auto& bus = EventBus::instance();
-    bus.unsubscribe(QStringLiteral("MoveCamera"), this, &TunnixCamera::moveCarmera);
-    bus.unsubscribe(QStringLiteral("AddViewport"), this, &TunnixCamera::addViewport);
-    bus.unsubscribe(QStringLiteral("RemvoeViewport"), this, &TunnixCamera::removeViewport);
+    bus.unsubscribe(Topic::moveCamera, this, &TunnixCamera::moveCarmera);
+    bus.unsubscribe(Topic::addViewport, this, &TunnixCamera::addViewport);
+    bus.unsubscribe(Topic::removeViewport, this, &TunnixCamera::removeViewport);
     for (const auto& item : viewport().children()) {
         if (dynamic_cast<PositionComponent*>(item.get()))
             item->removeFromParent();

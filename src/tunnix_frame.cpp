@@ -1,6 +1,7 @@
 #include "tunnix_frame.h"
 
 #include "functions/event_bus.h"
+#include "functions/topics.h"
 
 #include <array>
 #include <utility>
@@ -23,7 +24,7 @@ KeyEventResult TunnixFrame::onKeyEvent(const KeyEvent& event)
     } };
     for (const auto& [key, direction] : arrows) {
         if (event.logicalKey == key) {
-            EventBus::instance().publish(QStringLiteral("CharacterMove"), direction);
+            EventBus::instance().publish(Topic::characterMove, direction);
             break;
         }
     }

@@ -1,6 +1,7 @@
 #include "tunnix_world.h"
 
 #include "functions/event_bus.h"
+#include "functions/topics.h"
 #include "game/game_page.h"
 #include "game/main_menu_page.h"
 #include "game/title_page.h"
@@ -24,16 +25,16 @@ void removeScreensOfType(Component& world)
 void TunnixWorld::onLoad()
 {
     auto& bus = EventBus::instance();
-    bus.subscribe(QStringLiteral("MainMenu"), this, &TunnixWorld::goMainMenu);
-    bus.subscribe(QStringLiteral("GamePage"), this, &TunnixWorld::goGamePage);
+    bus.subscribe(Topic::mainMenu, this, &TunnixWorld::goMainMenu);
+    bus.subscribe(Topic::gamePage, this, &TunnixWorld::goGamePage);
     add(std::make_unique<TitlePage>());
 }
 
 void TunnixWorld::onRemove()
 {
     auto& bus = EventBus::instance();
-    bus.unsubscribe(QStringLiteral("MainMenu"), this, &TunnixWorld::goMainMenu);
-    bus.unsubscribe(QStringLiteral("GamePage"), this, &TunnixWorld::goGamePage);
+    bus.unsubscribe(Topic::mainMenu, this, &TunnixWorld::goMainMenu);
+    bus.unsubscribe(Topic::gamePage, this, &TunnixWorld::goGamePage);
 }
 
 void TunnixWorld::goGamePage(const EventPayload& payload)
@@ -48,5 +49,5 @@ void TunnixWorld::goMainMenu(const EventPayload& payload)
     (void)payload;
     removeScreensOfType<GamePage>(*this);
     add(std::make_unique<MainMenuPage>());
-    EventBus::instance().publish(QStringLiteral("MoveCamera"));
+    EventBus::instance().publish(Topic::moveCamera);
 }

@@ -4,6 +4,7 @@
 #include "engine/OpacityEffect.h"
 #include "engine/SpriteComponent.h"
 #include "functions/event_bus.h"
+#include "functions/topics.h"
 
 #include <QPainter>
 
@@ -72,9 +73,9 @@ void BlockComponent::destory()
     m_destroyed = true;
     auto& bus = EventBus::instance();
     if (blockType == BlockType::item1)
-        bus.publish(QStringLiteral("ChangeLeftTime"), 10.0);
+        bus.publish(Topic::changeLeftTime, 10.0);
     else if (blockType == BlockType::item2)
-        bus.publish(QStringLiteral("AddAttackPower"), 1);
+        bus.publish(Topic::addAttackPower, 1);
 
     if (!blockSprite) {
         // Not loaded yet: there is no picture to fade, so the block simply goes.

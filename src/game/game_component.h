@@ -2,6 +2,7 @@
 
 #include "engine/PositionComponent.h"
 #include "functions/event_bus.h"
+#include "functions/topics.h"
 
 #include <memory>
 
@@ -33,7 +34,7 @@ T* putOnHeadsUpLayer(std::unique_ptr<T> item)
 {
     T* raw = item.get();
     auto handoff = handOver(std::move(item));
-    EventBus::instance().publish(QStringLiteral("AddViewport"), handoff);
+    EventBus::instance().publish(Topic::addViewport, handoff);
     if (handoff->take())
         return nullptr;
     return raw;
@@ -44,6 +45,6 @@ template<typename T>
 void takeOffHeadsUpLayer(T*& item)
 {
     if (item)
-        EventBus::instance().publish(QStringLiteral("RemvoeViewport"), static_cast<PositionComponent*>(item));
+        EventBus::instance().publish(Topic::removeViewport, static_cast<PositionComponent*>(item));
     item = nullptr;
 }

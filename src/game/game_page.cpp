@@ -4,6 +4,7 @@
 #include "engine/OpacityEffect.h"
 #include "engine/SpriteComponent.h"
 #include "functions/event_bus.h"
+#include "functions/topics.h"
 #include "game/block_manager_component.h"
 #include "game/game_component.h"
 #include "game/game_popup.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-const QString changeLeftTimeTopic = QStringLiteral("ChangeLeftTime");
-const QString gameSuccessTopic = QStringLiteral("GameSuccess");
 constexpr int headsUpPriority = 5;
 
 }
@@ -45,7 +44,7 @@ void GamePage::onLoad()
 
     leftTime = startSeconds;
     auto& bus = EventBus::instance();
-    bus.subscribe(changeLeftTimeTopic, this, &GamePage::changeTime);
+    bus.subscribe(Topic::changeLeftTime, this, &GamePage::changeTime);
 
     auto display = std::make_unique<GuITimerComponent>();
     display->setPriority(headsUpPriority);
@@ -57,7 +56,7 @@ void GamePage::onLoad()
     icon->setPriority(headsUpPriority);
     timeIcon = putOnHeadsUpLayer(std::move(icon));
 
-    bus.subscribe(gameSuccessTopic, this, &GamePage::gameOver);
+    bus.subscribe(Topic::gameSuccess, this, &GamePage::gameOver);
 }
 
 void GamePage::update(double dt)
@@ -102,8 +101,8 @@ void GamePage::showPopup()
 void GamePage::onRemove()
 {
     auto& bus = EventBus::instance();
-    bus.unsubscribe(changeLeftTimeTopic, this, &GamePage::changeTime);
-    bus.unsubscribe(gameSuccessTopic, this, &GamePage::gameOver);
+    bus.unsubscribe(Topic::changeLeftTime, this, &GamePage::changeTime);
+    bus.unsubscribe(Topic::gameSuccess, this, &GamePage::gameOver);
     takeOffHeadsUpLayer(timeDisplay);
     takeOffHeadsUpLayer(timeIcon);
     BackgroundMusic::instance().stop();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PositionComponent.h"
+#include "functions/topics.h"
 
 #include <QString>
 
@@ -19,7 +20,7 @@ public:
     QString imageName;
     QString buttonText = QStringLiteral("다시하기");
     // The topic the button publishes.
-    QString nextPage = QStringLiteral("MainMenu");
+    QString nextPage = Topic::mainMenu;
 
     // Takes the popup off the heads-up layer and announces nextPage; a second release before the
     // removal has happened announces nothing more.

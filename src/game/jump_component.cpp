@@ -1,6 +1,7 @@
 #include "game/jump_component.h"
 
 #include "functions/event_bus.h"
+#include "functions/topics.h"
 
 void JumpComponent::jump()
 {
@@ -28,5 +29,5 @@ void JumpComponent::update(double dt)
     setPosition({ float(x), float(y) });
 
     if (followCamera)
-        EventBus::instance().publish(QStringLiteral("MoveCamera"), static_cast<PositionComponent*>(this));
+        EventBus::instance().publish(Topic::moveCamera, static_cast<PositionComponent*>(this));
 }

@@ -4,6 +4,7 @@
 #include "engine/Images.h"
 #include "engine/SpriteComponent.h"
 #include "functions/event_bus.h"
+#include "functions/topics.h"
 #include "functions/game_function.h"
 
 void MainMenuPage::onLoad()
@@ -30,5 +31,5 @@ void MainMenuPage::startGame()
     if (isRemoving())
         return;
     removeFromParent();
-    EventBus::instance().publish(QStringLiteral("GamePage"));
+    EventBus::instance().publish(Topic::gamePage);
 }

@@ -3,6 +3,7 @@
 #include "engine/Images.h"
 #include "engine/SpriteComponent.h"
 #include "functions/event_bus.h"
+#include "functions/topics.h"
 #include "game/block_manager_component.h"
 #include "game/game_popup.h"
 #include "game/gui_time_component.h"
@@ -12,9 +13,6 @@
 #include <limits>
 
 namespace {
-
-const QString characterMoveTopic = QStringLiteral("CharacterMove");
-const QString addAttackPowerTopic = QStringLiteral("AddAttackPower");
 
 void makeOpaque(SpriteComponent* pose)
 {
@@ -56,9 +54,9 @@ void MoleCharacter::onLoad()
 
     followCamera = true;
     auto& bus = EventBus::instance();
-    bus.publish(QStringLiteral("MoveCamera"), static_cast<PositionComponent*>(this));
-    bus.subscribe(characterMoveTopic, this, &MoleCharacter::characterDirection);
-    bus.subscribe(addAttackPowerTopic, this, &MoleCharacter::addAttackPower);
+    bus.publish(Topic::moveCamera, static_cast<PositionComponent*>(this));
+    bus.subscribe(Topic::characterMove, this, &MoleCharacter::characterDirection);
+    bus.subscribe(Topic::addAttackPower, this, &MoleCharacter::addAttackPower);
 
     auto depth = std::make_unique<GuITimerComponent>();
     depth->setPriority(5);
@@ -73,8 +71,8 @@ void MoleCharacter::onLoad()
 void MoleCharacter::onRemove()
 {
     auto& bus = EventBus::instance();
-    bus.unsubscribe(characterMoveTopic, this, &MoleCharacter::characterDirection);
-    bus.unsubscribe(addAttackPowerTopic, this, &MoleCharacter::addAttackPower);
+    bus.unsubscribe(Topic::characterMove, this, &MoleCharacter::characterDirection);
+    bus.unsubscribe(Topic::addAttackPower, this, &MoleCharacter::addAttackPower);
     takeOffHeadsUpLayer(depthDisplay);
     takeOffHeadsUpLayer(powerDisplay);
 }
@@ -167,7 +165,7 @@ void MoleCharacter::update(double dt)
     if (powerDisplay)
         powerDisplay->renderNumber(double(attackPower));
     if (currentDepth >= successDepth) {
-        EventBus::instance().publish(QStringLiteral("GameSuccess"));
+        EventBus::instance().publish(Topic::gameSuccess);
         showPopup();
     }
 }

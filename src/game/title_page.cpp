@@ -6,6 +6,7 @@
 #include "engine/SequenceEffect.h"
 #include "engine/SpriteComponent.h"
 #include "functions/event_bus.h"
+#include "functions/topics.h"
 #include "functions/game_function.h"
 
 void TitlePage::onLoad()
@@ -38,5 +39,5 @@ void TitlePage::setFadeEffect(PositionComponent* target, bool isLast)
 void TitlePage::finish()
 {
     removeFromParent();
-    EventBus::instance().publish(QStringLiteral("MainMenu"));
+    EventBus::instance().publish(Topic::mainMenu);
 }

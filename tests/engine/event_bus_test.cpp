@@ -1,5 +1,6 @@
 #include "engine/PositionComponent.h"
 #include "functions/event_bus.h"
+#include "functions/topics.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,19 @@ TEST_F(EventBusTest, AnUnknownWithdrawalChangesNothing)
     Listener a(&log, "a");
     bus.unsubscribe(topic, &a, &Listener::onEvent);
     EXPECT_EQ(bus.subscriptions.count(topic), 0u);
+}
+
+// Publisher and subscriber meet on these literals; the misspelt one is the game's own.
+TEST(TopicTest, EveryTopicIsSpeltAsTheGameAlwaysHasIt)
+{
+    const std::vector<std::pair<QString, const char*>> topics {
+        { Topic::moveCamera, "MoveCamera" }, { Topic::addViewport, "AddViewport" },
+        { Topic::removeViewport, "RemvoeViewport" }, { Topic::characterMove, "CharacterMove" },
+        { Topic::addAttackPower, "AddAttackPower" }, { Topic::changeLeftTime, "ChangeLeftTime" },
+        { Topic::gameSuccess, "GameSuccess" }, { Topic::mainMenu, "MainMenu" }, { Topic::gamePage, "GamePage" },
+    };
+    for (const auto& [constant, literal] : topics)
+        EXPECT_EQ(constant, QString::fromLatin1(literal));
 }
 
 TEST(ComponentHandoffTest, AHandoffThatNobodyTakesDestroysItsComponent)
