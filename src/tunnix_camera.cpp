@@ -11,17 +11,14 @@ TunnixCamera::TunnixCamera()
 void TunnixCamera::onLoad()
 {
     auto& bus = EventBus::instance();
-    bus.subscribe(Topic::moveCamera, this, &TunnixCamera::moveCarmera);
-    bus.subscribe(Topic::addViewport, this, &TunnixCamera::addViewport);
-    bus.subscribe(Topic::removeViewport, this, &TunnixCamera::removeViewport);
+    m_subscriptions.push_back(bus.subscribe(Topic::moveCamera, this, &TunnixCamera::moveCarmera));
+    m_subscriptions.push_back(bus.subscribe(Topic::addViewport, this, &TunnixCamera::addViewport));
+    m_subscriptions.push_back(bus.subscribe(Topic::removeViewport, this, &TunnixCamera::removeViewport));
 }
 
 void TunnixCamera::onRemove()
 {
-    auto& bus = EventBus::instance();
-    bus.unsubscribe(Topic::moveCamera, this, &TunnixCamera::moveCarmera);
-    bus.unsubscribe(Topic::addViewport, this, &TunnixCamera::addViewport);
-    bus.unsubscribe(Topic::removeViewport, this, &TunnixCamera::removeViewport);
+    // The items leave at the next lifecycle step (or with the game, when the game goes).
     for (const auto& item : viewport().children()) {
         if (dynamic_cast<PositionComponent*>(item.get()))
             item->removeFromParent();

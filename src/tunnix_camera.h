@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/CameraComponent.h"
-#include "functions/event_payload.h"
+#include "functions/event_bus.h"
+
+#include <vector>
 
 // The game's camera: a 1920 x 1050 view that follows one component vertically, and the
 // heads-up layer that other components fill and empty through the event bus.
@@ -28,4 +30,8 @@ public:
 protected:
     void onLoad() override;
     void onRemove() override;
+
+private:
+    // Made on load; they end with this component, so the bus never calls it once it is gone.
+    std::vector<Subscription> m_subscriptions;
 };

@@ -25,16 +25,9 @@ void removeScreensOfType(Component& world)
 void TunnixWorld::onLoad()
 {
     auto& bus = EventBus::instance();
-    bus.subscribe(Topic::mainMenu, this, &TunnixWorld::goMainMenu);
-    bus.subscribe(Topic::gamePage, this, &TunnixWorld::goGamePage);
+    m_subscriptions.push_back(bus.subscribe(Topic::mainMenu, this, &TunnixWorld::goMainMenu));
+    m_subscriptions.push_back(bus.subscribe(Topic::gamePage, this, &TunnixWorld::goGamePage));
     add(std::make_unique<TitlePage>());
-}
-
-void TunnixWorld::onRemove()
-{
-    auto& bus = EventBus::instance();
-    bus.unsubscribe(Topic::mainMenu, this, &TunnixWorld::goMainMenu);
-    bus.unsubscribe(Topic::gamePage, this, &TunnixWorld::goGamePage);
 }
 
 void TunnixWorld::goGamePage(const EventPayload& payload)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/World.h"
-#include "functions/event_payload.h"
+#include "functions/event_bus.h"
+
+#include <vector>
 
 // The screen flow: starts with the title, shows a new main menu on "MainMenu" and a new game
 // on "GamePage", each time removing the screen of the other kind.
@@ -12,5 +14,8 @@ public:
 
 protected:
     void onLoad() override;
-    void onRemove() override;
+
+private:
+    // Made on load; they end with this component, so the bus never calls it once it is gone.
+    std::vector<Subscription> m_subscriptions;
 };

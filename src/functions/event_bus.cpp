@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-EventBus* EventBus::_instance = nullptr;
+std::unique_ptr<EventBus> EventBus::_instance;
 
 ComponentHandoff::ComponentHandoff(std::unique_ptr<PositionComponent> component)
     : m_owned(std::move(component))
@@ -23,46 +23,128 @@ PositionComponent* componentOf(const EventPayload& payload)
     return nullptr;
 }
 
+Subscription::Subscription(QString topic, std::shared_ptr<EventBinding> binding)
+    : m_topic(std::move(topic))
+    , m_binding(std::move(binding))
+{
+}
+
+Subscription& Subscription::operator=(Subscription&& other) noexcept
+{
+    if (this != &other) {
+        end();
+        m_topic = std::move(other.m_topic);
+        m_binding = std::move(other.m_binding);
+    }
+    return *this;
+}
+
+Subscription::~Subscription()
+{
+    end();
+}
+
+void Subscription::end()
+{
+    if (!m_binding)
+        return;
+    // Ended first: whatever else happens, the subscriber is never called again.
+    m_binding->m_ended = true;
+    if (m_binding->m_listed)
+        EventBus::instance().withdraw(m_topic, m_binding.get());
+    m_binding.reset();
+}
+
 EventBus& EventBus::instance()
 {
-    // Lives until the process ends; nothing clears it.
     if (!_instance)
-        _instance = new EventBus;
+        _instance.reset(new EventBus);
     return *_instance;
 }
 
-void EventBus::subscribe(const QString& topic, Callback callback)
+Subscription EventBus::subscribe(const QString& topic, Callback callback)
 {
-    subscriptions[topic].push_back(std::move(callback));
+    if (refuseChangeWhileWalked("subscribe"))
+        return {};
+    callback->m_listed = true;
+    m_subscriptions[topic].push_back(callback);
+    return Subscription(topic, std::move(callback));
 }
 
 void EventBus::unsubscribe(const QString& topic, const EventBinding& binding)
 {
-    auto entry = subscriptions.find(topic);
-    if (entry == subscriptions.end())
+    if (refuseChangeWhileWalked("unsubscribe"))
+        return;
+    auto entry = m_subscriptions.find(topic);
+    if (entry == m_subscriptions.end())
         return;
     auto& callbacks = entry->second;
     auto match = std::find_if(callbacks.begin(), callbacks.end(),
         [&binding](const Callback& callback) { return callback->equals(binding); });
     if (match != callbacks.end())
-        callbacks.erase(match);
-    if (callbacks.empty())
-        subscriptions.erase(entry);
+        eraseEntry(entry, match);
+}
+
+void EventBus::withdraw(const QString& topic, const EventBinding* binding)
+{
+    if (refuseChangeWhileWalked("the end of a subscription"))
+        return;
+    auto entry = m_subscriptions.find(topic);
+    if (entry == m_subscriptions.end())
+        return;
+    auto& callbacks = entry->second;
+    auto match = std::find_if(callbacks.begin(), callbacks.end(),
+        [binding](const Callback& callback) { return callback.get() == binding; });
+    if (match != callbacks.end())
+        eraseEntry(entry, match);
+}
+
+void EventBus::eraseEntry(Map::iterator entry, std::vector<Callback>::iterator callback)
+{
+    (*callback)->m_listed = false;
+    entry->second.erase(callback);
+    if (entry->second.empty())
+        m_subscriptions.erase(entry);
 }
 
 void EventBus::publish(const QString& topic, const EventPayload& payload)
 {
-    auto entry = subscriptions.find(topic);
-    if (entry == subscriptions.end())
-        return;
-    // A copy: handlers may change the list while it is delivered.
-    const std::vector<Callback> delivery = entry->second;
+    std::vector<Callback> delivery;
+    {
+        const WalkScope walk(m_walks);
+        auto entry = m_subscriptions.find(topic);
+        if (entry == m_subscriptions.end())
+            return;
+        delivery = entry->second;
+    }
     for (const Callback& callback : delivery)
-        callback->call(payload);
+        callback->deliver(payload);
 }
 
 int EventBus::subscriberCount(const QString& topic) const
 {
-    auto entry = subscriptions.find(topic);
-    return entry == subscriptions.end() ? 0 : int(entry->second.size());
+    auto entry = m_subscriptions.find(topic);
+    return entry == m_subscriptions.end() ? 0 : int(entry->second.size());
+}
+
+void EventBus::resetForTests()
+{
+    if (refuseChangeWhileWalked("a reset"))
+        return;
+    for (const auto& [topic, callbacks] : m_subscriptions) {
+        for (const Callback& callback : callbacks)
+            callback->m_listed = false;
+    }
+    m_subscriptions.clear();
+}
+
+bool EventBus::refuseChangeWhileWalked(const char* change) const
+{
+    if (!m_walks.isWalked())
+        return false;
+    WalkGuard::reportChangeWhileWalked(QStringLiteral(
+        "EventBus: %1 while the subscriber lists are walked; the change is not made. Make it after the walk "
+        "(a handler that publish() calls may subscribe and withdraw freely: delivery runs over a copy).")
+                                           .arg(QLatin1String(change)));
+    return true;
 }

@@ -44,7 +44,7 @@ void GamePage::onLoad()
 
     leftTime = startSeconds;
     auto& bus = EventBus::instance();
-    bus.subscribe(Topic::changeLeftTime, this, &GamePage::changeTime);
+    m_subscriptions.push_back(bus.subscribe(Topic::changeLeftTime, this, &GamePage::changeTime));
 
     auto display = std::make_unique<GuITimerComponent>();
     display->setPriority(headsUpPriority);
@@ -56,7 +56,7 @@ void GamePage::onLoad()
     icon->setPriority(headsUpPriority);
     timeIcon = putOnHeadsUpLayer(std::move(icon));
 
-    bus.subscribe(Topic::gameSuccess, this, &GamePage::gameOver);
+    m_subscriptions.push_back(bus.subscribe(Topic::gameSuccess, this, &GamePage::gameOver));
 }
 
 void GamePage::update(double dt)
@@ -100,9 +100,6 @@ void GamePage::showPopup()
 
 void GamePage::onRemove()
 {
-    auto& bus = EventBus::instance();
-    bus.unsubscribe(Topic::changeLeftTime, this, &GamePage::changeTime);
-    bus.unsubscribe(Topic::gameSuccess, this, &GamePage::gameOver);
     takeOffHeadsUpLayer(timeDisplay);
     takeOffHeadsUpLayer(timeIcon);
     BackgroundMusic::instance().stop();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/PositionComponent.h"
-#include "functions/event_payload.h"
+#include "functions/event_bus.h"
+
+#include <vector>
 
 class BlockManagerComponent;
 class GamePopup;
@@ -42,4 +44,8 @@ protected:
     void onLoad() override;
     void update(double dt) override;
     void onRemove() override;
+
+private:
+    // Made on load; they end with this component, so the bus never calls it once it is gone.
+    std::vector<Subscription> m_subscriptions;
 };

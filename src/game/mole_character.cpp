@@ -55,8 +55,8 @@ void MoleCharacter::onLoad()
     followCamera = true;
     auto& bus = EventBus::instance();
     bus.publish(Topic::moveCamera, static_cast<PositionComponent*>(this));
-    bus.subscribe(Topic::characterMove, this, &MoleCharacter::characterDirection);
-    bus.subscribe(Topic::addAttackPower, this, &MoleCharacter::addAttackPower);
+    m_subscriptions.push_back(bus.subscribe(Topic::characterMove, this, &MoleCharacter::characterDirection));
+    m_subscriptions.push_back(bus.subscribe(Topic::addAttackPower, this, &MoleCharacter::addAttackPower));
 
     auto depth = std::make_unique<GuITimerComponent>();
     depth->setPriority(5);
@@ -70,9 +70,6 @@ void MoleCharacter::onLoad()
 
 void MoleCharacter::onRemove()
 {
-    auto& bus = EventBus::instance();
-    bus.unsubscribe(Topic::characterMove, this, &MoleCharacter::characterDirection);
-    bus.unsubscribe(Topic::addAttackPower, this, &MoleCharacter::addAttackPower);
     takeOffHeadsUpLayer(depthDisplay);
     takeOffHeadsUpLayer(powerDisplay);
 }

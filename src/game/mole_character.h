@@ -1,9 +1,10 @@
 #pragma once
 
-#include "functions/event_payload.h"
+#include "functions/event_bus.h"
 #include "game/jump_component.h"
 
 #include <QString>
+#include <vector>
 
 class BlockManagerComponent;
 class GamePopup;
@@ -62,4 +63,7 @@ protected:
 
 private:
     bool hitSideways(float step);
+
+    // Made on load; they end with this component, so the bus never calls it once it is gone.
+    std::vector<Subscription> m_subscriptions;
 };

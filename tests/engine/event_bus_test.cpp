@@ -1,14 +1,17 @@
 #include "engine/PositionComponent.h"
+#include "engine/walk_guard.h"
 #include "functions/event_bus.h"
 #include "functions/topics.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
 const QString topic = QStringLiteral("TestTopic");
 
-// Records what it receives; can be told to withdraw itself or to publish from inside a delivery.
+// Records what it receives; can be told to withdraw itself, to subscribe or end another, or to
+// publish from inside a delivery.
 class Listener {
 public:
     explicit Listener(std::vector<QString>* log, QString name) : m_log(log), m_name(std::move(name)) { }
@@ -24,7 +27,11 @@ public:
         if (withdrawOther)
             EventBus::instance().unsubscribe(topic, withdrawOther, &Listener::onEvent);
         if (subscribeOther)
-            EventBus::instance().subscribe(topic, subscribeOther, &Listener::onEvent);
+            held.push_back(EventBus::instance().subscribe(topic, subscribeOther, &Listener::onEvent));
+        if (destroyOther) {
+            destroyOther->reset();
+            destroyOther = nullptr;
+        }
         if (publishInner) {
             publishInner = false;
             EventBus::instance().publish(QStringLiteral("Inner"), 7);
@@ -36,6 +43,8 @@ public:
     bool publishInner = false;
     Listener* withdrawOther = nullptr;
     Listener* subscribeOther = nullptr;
+    std::optional<Listener>* destroyOther = nullptr;
+    std::vector<Subscription> held;
 
 private:
     std::vector<QString>* m_log;
@@ -44,12 +53,12 @@ private:
 
 class EventBusTest : public ::testing::Test {
 protected:
-    void TearDown() override
+    // Nothing a test subscribed may stay behind for the next one.
+    void TearDown() override { EventBus::instance().resetForTests(); }
+
+    Subscription listen(Listener& listener, const QString& on = topic)
     {
-        // Nothing a test subscribed may stay behind for the next one.
-        auto& subscriptions = EventBus::instance().subscriptions;
-        subscriptions.erase(topic);
-        subscriptions.erase(QStringLiteral("Inner"));
+        return bus.subscribe(on, &listener, &Listener::onEvent);
     }
 
     EventBus& bus = EventBus::instance();
@@ -59,8 +68,8 @@ protected:
 TEST_F(EventBusTest, DeliversThePayloadToEverySubscriberInOrder)
 {
     Listener a(&log, "a"), b(&log, "b");
-    bus.subscribe(topic, &a, &Listener::onEvent);
-    bus.subscribe(topic, &b, &Listener::onEvent);
+    const Subscription first = listen(a);
+    const Subscription second = listen(b);
     bus.publish(topic, 5);
     EXPECT_EQ(log, (std::vector<QString> { "a:5", "b:5" }));
 }
@@ -68,33 +77,35 @@ TEST_F(EventBusTest, DeliversThePayloadToEverySubscriberInOrder)
 TEST_F(EventBusTest, PublishingWithoutSubscribersDoesNothing)
 {
     bus.publish(QStringLiteral("GameSuccess"));
-    EXPECT_EQ(bus.subscriptions.count(QStringLiteral("GameSuccess")), 0u);
+    EXPECT_EQ(bus.subscriptions().count(QStringLiteral("GameSuccess")), 0u);
     EXPECT_TRUE(log.empty());
 }
 
 TEST_F(EventBusTest, AFreshBindingOfTheSameMethodWithdrawsTheStoredOne)
 {
     Listener a(&log, "a"), twin(&log, "twin");
-    bus.subscribe(topic, &a, &Listener::onEvent);
+    const Subscription subscription = listen(a);
     bus.unsubscribe(topic, &twin, &Listener::onEvent); // same class and method, other object
     bus.unsubscribe(topic, &a, &Listener::other); // same object, other method
     EXPECT_EQ(bus.subscriberCount(topic), 1);
+    EXPECT_TRUE(subscription.isActive());
     bus.unsubscribe(topic, &a, &Listener::onEvent);
-    EXPECT_EQ(bus.subscriptions.count(topic), 0u) << "an emptied topic leaves the map";
+    EXPECT_EQ(bus.subscriptions().count(topic), 0u) << "an emptied topic leaves the map";
+    EXPECT_FALSE(subscription.isActive());
 }
 
 TEST_F(EventBusTest, ASubscriptionTwiceIsCalledTwiceAndOneWithdrawalLeavesOne)
 {
     Listener a(&log, "a");
-    bus.subscribe(topic, &a, &Listener::onEvent);
-    bus.subscribe(topic, &a, &Listener::onEvent);
+    const Subscription first = listen(a);
+    const Subscription second = listen(a);
     bus.publish(topic, 1);
     EXPECT_EQ(log.size(), 2u);
     bus.unsubscribe(topic, &a, &Listener::onEvent);
     bus.publish(topic, 2);
     EXPECT_EQ(log.size(), 3u);
     bus.unsubscribe(topic, &a, &Listener::onEvent);
-    bus.subscribe(topic, &a, &Listener::onEvent);
+    const Subscription again = listen(a);
     EXPECT_EQ(bus.subscriberCount(topic), 1) << "a later subscribe makes the topic again";
 }
 
@@ -104,8 +115,8 @@ TEST_F(EventBusTest, DeliveryRunsOverACopyOfTheList)
     a.withdrawOnCall = true; // withdraws itself: b must still be served
     a.withdrawOther = &b; // withdrawn during the delivery, but later in the copy: still called
     a.subscribeOther = &late; // added during the delivery: first served by the next publish
-    bus.subscribe(topic, &a, &Listener::onEvent);
-    bus.subscribe(topic, &b, &Listener::onEvent);
+    const Subscription first = listen(a);
+    const Subscription second = listen(b);
     bus.publish(topic, 1);
     EXPECT_EQ(log, (std::vector<QString> { "a:1", "b:1" }));
     bus.publish(topic, 2);
@@ -116,9 +127,9 @@ TEST_F(EventBusTest, APublishInsideADeliveryRunsToItsEndFirst)
 {
     Listener a(&log, "a"), b(&log, "b"), inner(&log, "inner");
     a.publishInner = true;
-    bus.subscribe(topic, &a, &Listener::onEvent);
-    bus.subscribe(topic, &b, &Listener::onEvent);
-    bus.subscribe(QStringLiteral("Inner"), &inner, &Listener::onEvent);
+    const Subscription first = listen(a);
+    const Subscription second = listen(b);
+    const Subscription third = listen(inner, QStringLiteral("Inner"));
     bus.publish(topic, 1);
     EXPECT_EQ(log, (std::vector<QString> { "a:1", "inner:7", "b:1" }));
 }
@@ -127,7 +138,75 @@ TEST_F(EventBusTest, AnUnknownWithdrawalChangesNothing)
 {
     Listener a(&log, "a");
     bus.unsubscribe(topic, &a, &Listener::onEvent);
-    EXPECT_EQ(bus.subscriptions.count(topic), 0u);
+    EXPECT_EQ(bus.subscriptions().count(topic), 0u);
+}
+
+// The handle is the subscription: when it goes, the binding goes, and only its own binding.
+TEST_F(EventBusTest, ASubscriptionEndsWithItsHandle)
+{
+    Listener a(&log, "a");
+    std::optional<Subscription> first = listen(a);
+    const Subscription second = listen(a);
+    EXPECT_EQ(bus.subscriberCount(topic), 2);
+    first.reset();
+    EXPECT_EQ(bus.subscriberCount(topic), 1);
+    EXPECT_TRUE(second.isActive());
+
+    Subscription moved = listen(a);
+    Subscription target = std::move(moved);
+    EXPECT_EQ(bus.subscriberCount(topic), 2) << "moving a handle keeps the subscription";
+    target = Subscription();
+    EXPECT_EQ(bus.subscriberCount(topic), 1) << "assigning over a handle ends what it held";
+    bus.publish(topic, 3);
+    EXPECT_EQ(log, (std::vector<QString> { "a:3" }));
+}
+
+// A subscriber destroyed in the middle of a delivery is not called by the rest of it, although
+// the delivery's copy of the list still names it.
+TEST_F(EventBusTest, ASubscriberDestroyedDuringADeliveryIsNeverCalled)
+{
+    Listener a(&log, "a");
+    std::optional<Listener> b;
+    b.emplace(&log, "b");
+    const Subscription first = listen(a);
+    b->held.push_back(listen(*b)); // b holds its own handle, as a component does
+    a.destroyOther = &b;
+    bus.publish(topic, 1);
+    EXPECT_EQ(log, (std::vector<QString> { "a:1" }));
+    EXPECT_EQ(bus.subscriberCount(topic), 1);
+}
+
+TEST_F(EventBusTest, TheResetHookWithdrawsEverythingAndLeavesHandlesHarmless)
+{
+    Listener a(&log, "a"), b(&log, "b");
+    Subscription first = listen(a);
+    const Subscription second = listen(b, QStringLiteral("Other"));
+    bus.resetForTests();
+    EXPECT_EQ(bus.topicCount(), 0);
+    EXPECT_FALSE(first.isActive());
+    const Subscription fresh = listen(a);
+    first.end();
+    EXPECT_EQ(bus.subscriberCount(topic), 1) << "an ended handle takes no one else's subscription";
+}
+
+// Walking the subscriber lists holds them still; a change asked for meanwhile is reported with
+// the form that works, and not made.
+TEST_F(EventBusTest, TheListsCannotChangeWhileTheyAreWalked)
+{
+    Listener a(&log, "a");
+    const Subscription first = listen(a);
+    std::vector<QString> reports;
+    const WalkGuard::ScopedFailureHandler handler([&](const QString& message) { reports.push_back(message); });
+    std::optional<Subscription> during;
+    for (const auto& [name, callbacks] : bus.subscriptions()) {
+        during = listen(a);
+        bus.unsubscribe(name, &a, &Listener::onEvent);
+        (void)callbacks;
+    }
+    EXPECT_EQ(bus.subscriberCount(topic), 1);
+    EXPECT_FALSE(during->isActive());
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("delivery runs over a copy"))) << reports[0].toStdString();
 }
 
 // Publisher and subscriber meet on these literals; the misspelt one is the game's own.

@@ -150,10 +150,9 @@ TEST(TunnixCameraTeardownTest, TakingTheGameDownWithAFullHeadsUpLayerRemovesEver
 // Records the directions published on "CharacterMove".
 class DirectionLog {
 public:
-    DirectionLog() { EventBus::instance().subscribe(QStringLiteral("CharacterMove"), this, &DirectionLog::onMove); }
-    ~DirectionLog() { EventBus::instance().unsubscribe(QStringLiteral("CharacterMove"), this, &DirectionLog::onMove); }
     void onMove(const EventPayload& payload) { directions.push_back(std::get<Direction>(payload)); }
     std::vector<Direction> directions;
+    Subscription subscription = EventBus::instance().subscribe(QStringLiteral("CharacterMove"), this, &DirectionLog::onMove);
 };
 
 TEST(TunnixFrameKeysTest, ArrowPressesBecomeMovesAndEveryKeyIsConsumed)

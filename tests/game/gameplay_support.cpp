@@ -85,16 +85,8 @@ FieldLayout rowsLayout(std::vector<QString> rows, BlockType below)
 
 BusRecorder::BusRecorder(QStringList topics)
 {
-    for (const QString& topic : topics) {
+    for (const QString& topic : topics)
         m_listeners.push_back(std::make_unique<Listener>(this, topic));
-        EventBus::instance().subscribe(topic, m_listeners.back().get(), &Listener::onEvent);
-    }
-}
-
-BusRecorder::~BusRecorder()
-{
-    for (const auto& listener : m_listeners)
-        EventBus::instance().unsubscribe(listener->topic, listener.get(), &Listener::onEvent);
 }
 
 int BusRecorder::count(const QString& topic) const

@@ -51,7 +51,6 @@ FieldLayout rowsLayout(std::vector<QString> rows, BlockType below = BlockType::b
 class BusRecorder {
 public:
     explicit BusRecorder(QStringList topics);
-    ~BusRecorder();
     BusRecorder(const BusRecorder&) = delete;
     BusRecorder& operator=(const BusRecorder&) = delete;
 
@@ -66,10 +65,16 @@ public:
 private:
     class Listener {
     public:
-        Listener(BusRecorder* owner, QString topic) : owner(owner), topic(std::move(topic)) { }
+        Listener(BusRecorder* owner, const QString& topic)
+            : owner(owner)
+            , topic(topic)
+            , subscription(EventBus::instance().subscribe(topic, this, &Listener::onEvent))
+        {
+        }
         void onEvent(const EventPayload& payload) { owner->entries.push_back({ topic, payload }); }
         BusRecorder* owner;
         QString topic;
+        Subscription subscription;
     };
     std::vector<std::unique_ptr<Listener>> m_listeners;
 };

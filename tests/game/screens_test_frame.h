@@ -13,11 +13,10 @@
 // Counts the publications of one topic while it lives.
 class TopicCounter {
 public:
-    explicit TopicCounter(QString topic) : m_topic(std::move(topic))
+    explicit TopicCounter(const QString& topic)
+        : m_subscription(EventBus::instance().subscribe(topic, this, &TopicCounter::count))
     {
-        EventBus::instance().subscribe(m_topic, this, &TopicCounter::count);
     }
-    ~TopicCounter() { EventBus::instance().unsubscribe(m_topic, this, &TopicCounter::count); }
     TopicCounter(const TopicCounter&) = delete;
     TopicCounter& operator=(const TopicCounter&) = delete;
 
@@ -25,7 +24,7 @@ public:
     int calls = 0;
 
 private:
-    QString m_topic;
+    Subscription m_subscription;
 };
 
 // The real game root on a canvas as large as the view, so canvas points are viewport points and

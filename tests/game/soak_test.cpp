@@ -198,7 +198,7 @@ protected:
         const QSet<QString> frameTopics { QStringLiteral("MoveCamera"), QStringLiteral("AddViewport"),
             QStringLiteral("RemvoeViewport"), QStringLiteral("MainMenu"), QStringLiteral("GamePage") };
         QSet<QString> topics;
-        for (const auto& [topic, callbacks] : EventBus::instance().subscriptions) {
+        for (const auto& [topic, callbacks] : EventBus::instance().subscriptions()) {
             topics.insert(topic);
             if (callbacks.size() != 1)
                 return ::testing::AssertionFailure() << topic.toStdString() << " has " << callbacks.size() << " subscribers";

@@ -16,10 +16,9 @@ namespace {
 // Records the directions that reach the game.
 class MoveLog {
 public:
-    MoveLog() { EventBus::instance().subscribe(QStringLiteral("CharacterMove"), this, &MoveLog::onMove); }
-    ~MoveLog() { EventBus::instance().unsubscribe(QStringLiteral("CharacterMove"), this, &MoveLog::onMove); }
     void onMove(const EventPayload& payload) { moves.push_back(std::get<Direction>(payload)); }
     std::vector<Direction> moves;
+    Subscription subscription = EventBus::instance().subscribe(QStringLiteral("CharacterMove"), this, &MoveLog::onMove);
 };
 
 class MainScreenTest : public ::testing::Test {
