@@ -61,7 +61,7 @@ ScriptedGame::ScriptedGame()
 }
 
 ScriptedGame::ScriptedGame(ChatPageState& page)
-    : m_root(page.gameRoot.get())
+    : m_root(page.gameRoot)
     , m_view(page.gameView())
 {
     m_view->setLoopRunning(false);

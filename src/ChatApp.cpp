@@ -12,15 +12,8 @@ ChatApp::ChatApp(const QUrl& chatServer)
     setWindowTitle(QStringLiteral("TunnixGame"));
     setWindowIcon(QIcon(QPixmap::fromImage(Images::instance().load(AssetManifest::appIconImage)->image())));
     resize(windowSize);
-    m_state = ChatPage().createState(chatServer);
-    m_state->setParent(this);
+    m_state = ChatPage().createState(chatServer, this);
     m_state->setGeometry(0, 0, windowSize.width(), windowSize.height());
-}
-
-ChatApp::~ChatApp()
-{
-    // The main screen is disposed of before the window's other children go.
-    m_state.reset();
 }
 
 void ChatApp::showWhenReady()

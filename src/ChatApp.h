@@ -2,7 +2,6 @@
 
 #include <QUrl>
 #include <QWidget>
-#include <memory>
 
 class ChatPageState;
 
@@ -14,7 +13,6 @@ public:
     static constexpr QSize windowSize { 1920, 1080 };
 
     explicit ChatApp(const QUrl& chatServer);
-    ~ChatApp() override;
 
     ChatPageState& page() const { return *m_state; }
 
@@ -23,5 +21,6 @@ public:
     void showWhenReady();
 
 private:
-    std::unique_ptr<ChatPageState> m_state;
+    // The main screen, a child widget of the window.
+    ChatPageState* m_state = nullptr;
 };

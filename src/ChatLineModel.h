@@ -8,7 +8,8 @@ class ChatLineModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    // The lines belong to the main screen, which outlives the model.
+    // The lines belong to the main screen, which declares them before the model, so the model
+    // goes first. A view whose model goes shows nothing any more.
     explicit ChatLineModel(const QStringList& lines, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -35,9 +35,9 @@ QString chatPanelStyle()
 
 }
 
-std::unique_ptr<ChatPageState> ChatPage::createState(const QUrl& chatServer) const
+ChatPageState* ChatPage::createState(const QUrl& chatServer, QWidget* parent) const
 {
-    return std::make_unique<ChatPageState>(chatServer);
+    return new ChatPageState(chatServer, parent);
 }
 
 ChatPageState::ChatPageState(const QUrl& chatServer, QWidget* parent)
@@ -63,15 +63,13 @@ ChatPageState::~ChatPageState()
     gameFocusNode.release();
     listScroller = nullptr;
     chatSocket->close();
-    // The game view goes with this widget's children, after the game root it shows; take it
-    // down first so that it never paints a destroyed game.
-    delete m_gameView;
-    m_gameView = nullptr;
 }
 
 void ChatPageState::initState()
 {
-    gameRoot = std::make_unique<TunnixFrame>(std::make_unique<TunnixCamera>(), std::make_unique<TunnixWorld>());
+    auto root = std::make_unique<TunnixFrame>(std::make_unique<TunnixCamera>(), std::make_unique<TunnixWorld>());
+    gameRoot = root.get();
+    m_gameView = new GameView(std::move(root), gameFocusNode, this);
     lineParser = std::make_unique<Parser>(chatSocket, [this](const QString& name) { nickname = name; });
     m_afterFrame.add([this] { inputFocusNode.requestFocus(); });
     connect(chatSocket, &ChatSocket::messageReceived, this, &ChatPageState::takeReceivedLine);
@@ -83,7 +81,6 @@ void ChatPageState::buildLayout()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    m_gameView = new GameView(*gameRoot, gameFocusNode, this);
     m_gameView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     connect(m_gameView, &GameView::pressed, this, [this] { gameFocusNode.requestFocus(); });
     connect(m_gameView, &GameView::framePainted, &m_afterFrame, &AfterFrameActions::runFrameDone);
@@ -110,8 +107,8 @@ QWidget* ChatPageState::buildChatPanel()
     column->addWidget(topBar);
 
     m_chatList = new QListView(panel);
-    m_lineModel = new ChatLineModel(chatLines, m_chatList);
-    m_chatList->setModel(m_lineModel);
+    m_lineModel = std::make_unique<ChatLineModel>(chatLines);
+    m_chatList->setModel(m_lineModel.get());
     m_chatList->setWordWrap(true);
     m_chatList->setTextElideMode(Qt::ElideNone);
     m_chatList->setUniformItemSizes(false);

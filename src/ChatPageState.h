@@ -21,10 +21,11 @@ class QToolButton;
 class ChatLineModel;
 class ChatPageState;
 
-// The main screen's description: it has nothing of its own and only makes its state.
+// The main screen's description: it has nothing of its own and only makes its state, a child
+// widget of parent.
 class ChatPage {
 public:
-    std::unique_ptr<ChatPageState> createState(const QUrl& chatServer) const;
+    ChatPageState* createState(const QUrl& chatServer, QWidget* parent) const;
 };
 
 // The main screen: the game pane on the left, the chat panel (360 wide) on the right, and the
@@ -50,7 +51,8 @@ public:
     QString nickname = QStringLiteral("Empty");
     QPointer<QScrollBar> listScroller;
     std::unique_ptr<Parser> lineParser;
-    std::unique_ptr<TunnixFrame> gameRoot;
+    // The game root, owned by the game view that shows it: the game ends with its view.
+    TunnixFrame* gameRoot = nullptr;
 
     GameView* gameView() const { return m_gameView; }
     QListView* chatList() const { return m_chatList; }
@@ -88,6 +90,7 @@ private:
     AfterFrameActions m_afterFrame;
     GameView* m_gameView = nullptr;
     QListView* m_chatList = nullptr;
-    ChatLineModel* m_lineModel = nullptr;
+    // Reads chatLines, declared above it, so it goes before them.
+    std::unique_ptr<ChatLineModel> m_lineModel;
     QToolButton* m_sendButton = nullptr;
 };

@@ -14,18 +14,19 @@ constexpr int frameIntervalMs = 16;
 
 }
 
-GameView::GameView(Game& game, FocusNode& focusNode, QWidget* parent)
+GameView::GameView(std::unique_ptr<Game> game, FocusNode& focusNode, QWidget* parent)
     : QWidget(parent)
-    , m_game(game)
-    , m_focusNode(focusNode)
+    , m_game(std::move(game))
 {
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_focusNode.attach(this);
+    focusNode.attach(this);
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(frameIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &GameView::tick);
 }
+
+GameView::~GameView() = default;
 
 void GameView::setLoopRunning(bool running)
 {
@@ -44,7 +45,7 @@ void GameView::tick()
 {
     const double dt = m_clock.isValid() ? m_clock.nsecsElapsed() / 1e9 : 0.0;
     m_clock.start();
-    m_game.step(dt);
+    m_game->step(dt);
     if (isVisible())
         update();
     else
@@ -87,7 +88,7 @@ void GameView::showEvent(QShowEvent* event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    m_focusNode.requestFocus();
+    setFocus(Qt::OtherFocusReason);
     setLoopRunning(m_loopWanted);
 }
 
@@ -96,7 +97,7 @@ void GameView::paintEvent(QPaintEvent* event)
     (void)event;
     QPainter painter(this);
     painter.fillRect(rect(), QColor(42, 26, 18));
-    m_game.render(painter, size());
+    m_game->render(painter, size());
     painter.end();
     emit framePainted();
 }
@@ -118,12 +119,13 @@ void GameView::keyReleaseEvent(QKeyEvent* event)
 
 void GameView::deliverKey(QKeyEvent* event, KeyEventKind kind)
 {
-    if (!m_focusNode.hasPrimaryFocus()) {
+    // The view is its focus handle's widget, so holding the keyboard is the handle's primary focus.
+    if (!hasFocus()) {
         event->ignore();
         return;
     }
     const std::uint64_t logical = logicalKeyFor(event->key()).value_or(std::uint64_t(event->key()));
-    m_game.onKeyEvent({ kind, logical });
+    m_game->onKeyEvent({ kind, logical });
     event->accept();
 }
 
@@ -133,7 +135,7 @@ void GameView::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     m_pressActive = true;
-    m_game.tapDown(event->position());
+    m_game->tapDown(event->position());
 }
 
 void GameView::mouseReleaseEvent(QMouseEvent* event)
@@ -141,7 +143,7 @@ void GameView::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !m_pressActive)
         return;
     m_pressActive = false;
-    m_game.tapUp(event->position());
+    m_game->tapUp(event->position());
 }
 
 void GameView::focusOutEvent(QFocusEvent* event)
@@ -150,6 +152,6 @@ void GameView::focusOutEvent(QFocusEvent* event)
     // A press still held while the window loses the pointer grab ends as a cancel.
     if (event->reason() == Qt::ActiveWindowFocusReason && m_pressActive) {
         m_pressActive = false;
-        m_game.tapCancel();
+        m_game->tapCancel();
     }
 }

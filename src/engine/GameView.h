@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class FocusNode;
@@ -17,10 +18,12 @@ class GameView : public QWidget {
     Q_OBJECT
 
 public:
-    // The game root and the focus handle belong to the caller and outlive the view.
-    GameView(Game& game, FocusNode& focusNode, QWidget* parent = nullptr);
+    // The view owns the game root: the game ends with the view that shows it, so it can never
+    // paint a game that is gone. The focus handle is pointed at the view and not kept.
+    GameView(std::unique_ptr<Game> game, FocusNode& focusNode, QWidget* parent = nullptr);
+    ~GameView() override;
 
-    Game& game() const { return m_game; }
+    Game& game() const { return *m_game; }
 
     // The loop runs from the first show on; tests stop it and drive frames themselves.
     void setLoopRunning(bool running);
@@ -49,8 +52,7 @@ protected:
 private:
     void deliverKey(QKeyEvent* event, KeyEventKind kind);
 
-    Game& m_game;
-    FocusNode& m_focusNode;
+    std::unique_ptr<Game> m_game;
     QTimer m_timer;
     QElapsedTimer m_clock;
     bool m_shownOnce = false;

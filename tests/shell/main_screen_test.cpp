@@ -120,3 +120,28 @@ TEST_F(MainScreenTest, APressOutsideTheFieldTakesTheKeyboardFromIt)
 }
 
 }
+
+namespace {
+
+// Closing the window in the middle of a game: the main screen goes with the window, the game root
+// with the game view that shows it, and every subscription of the game with its component.
+TEST(MainScreenTeardownTest, ClosingTheWindowInTheMiddleOfAGameLeavesNothingBehind)
+{
+    QWebSocketServer server { QStringLiteral("test"), QWebSocketServer::NonSecureMode };
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    auto app = std::make_unique<ChatApp>(server.serverUrl());
+    app->page().gameView()->setLoopRunning(false);
+    Game& game = app->page().gameView()->game();
+    EXPECT_EQ(&game, app->page().gameRoot);
+    game.step(0.0);
+    EventBus::instance().publish(QStringLiteral("GamePage"));
+    game.step(0.0);
+    game.step(0.0);
+    ASSERT_EQ(EventBus::instance().subscriberCount(QStringLiteral("CharacterMove")), 1) << "a game is running";
+    ASSERT_GE(game.camera()->viewport().children().size(), 4u) << "with its heads-up items";
+
+    app.reset();
+    EXPECT_EQ(EventBus::instance().topicCount(), 0) << "no callback into the destroyed game is left";
+}
+
+}
