@@ -60,7 +60,7 @@ bool measureBurst(int count, int timeoutMs, BurstFigures* figures, QString* erro
     int logged = 0;
     double lastLoggedMs = -1.0;
     QElapsedTimer clock;
-    Console::setSinkForTests([&](const QString& line) {
+    const Console::ScopedSink sink([&](const QString& line) {
         if (!line.startsWith(QStringLiteral("listen - ")))
             return;
         if (++logged == count)
@@ -73,7 +73,6 @@ bool measureBurst(int count, int timeoutMs, BurstFigures* figures, QString* erro
     if (!runUntil([&] { return server.hasPeer() && page.chatSocket->state() == ChatSocket::State::Open; },
             connectTimeoutMs)) {
         *error = QStringLiteral("the main screen did not connect to the burst server");
-        Console::setSinkForTests({});
         return false;
     }
     // A few frames first, so the view has its size and the loop its rhythm.
@@ -108,7 +107,6 @@ bool measureBurst(int count, int timeoutMs, BurstFigures* figures, QString* erro
     const double settledAt = double(clock.nsecsElapsed()) / 1e6;
     runUntil([&] { return double(clock.nsecsElapsed()) / 1e6 > settledAt + watchAfterMs; }, watchAfterMs * 4);
     QObject::disconnect(watch);
-    Console::setSinkForTests({});
 
     std::vector<double> gaps;
     for (size_t index = 1; index < frameTimes.size(); ++index)

@@ -70,8 +70,7 @@ void reportIfComplete()
 
 void gameFrame(benchmark::State& state)
 {
-    SeededField field(20240601);
-    ScriptedGame game;
+    ScriptedGame game(benchGame(20240601));
     if (!game.playTitle(frameSeconds)) {
         state.SkipWithError("the title never handed over to the main menu");
         return;

@@ -74,12 +74,11 @@ int runMemoryChild(int argc, char** argv)
         std::fprintf(stderr, "memory child: the assets are missing or unreadable\n");
         return 2;
     }
-    SilentMusic::install();
     const auto afterAssets = procStatusKiB("VmHWM");
 
     // The whole program as the player has it: the window with the main screen, its chat panel
     // and the game pane, painted through the window's backing store.
-    ChatApp window(closedChatServer());
+    ChatApp window(closedChatServer(), benchGame(20240602));
     int painted = 0;
     QObject::connect(window.page().gameView(), &GameView::framePainted, [&painted] { ++painted; });
     window.showWhenReady();
@@ -92,7 +91,6 @@ int runMemoryChild(int argc, char** argv)
         std::fprintf(stderr, "memory child: the window never painted a frame\n");
         return 3;
     }
-    SeededField field(20240602);
     ScriptedGame game(window.page());
     int frames = 0;
     if (!game.playTitle(frameSeconds)) {

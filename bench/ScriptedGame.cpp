@@ -21,22 +21,11 @@ void SilentMusic::play(const QString& path, double volume, bool loop)
 
 void SilentMusic::stop() { }
 
-void SilentMusic::install()
+GameDependencies benchGame(std::uint64_t seed)
 {
-    BackgroundMusic::instance().setBackendForTests(std::make_unique<SilentMusic>());
-}
-
-SeededField::SeededField(std::uint64_t seed)
-{
+    static BackgroundMusic silent(std::make_unique<SilentMusic>());
     auto generator = std::make_shared<std::mt19937_64>(seed);
-    BlockManagerComponent::setRandomSourceForTests([generator] {
-        return std::uniform_real_distribution<double>(0.0, 1.0)(*generator);
-    });
-}
-
-SeededField::~SeededField()
-{
-    BlockManagerComponent::setRandomSourceForTests({});
+    return { [generator] { return std::uniform_real_distribution<double>(0.0, 1.0)(*generator); }, &silent };
 }
 
 namespace {
@@ -53,8 +42,8 @@ Screen* shownScreen(const TunnixFrame& root)
 
 }
 
-ScriptedGame::ScriptedGame()
-    : m_ownRoot(std::make_unique<TunnixFrame>(std::make_unique<TunnixCamera>(), std::make_unique<TunnixWorld>()))
+ScriptedGame::ScriptedGame(GameDependencies game)
+    : m_ownRoot(std::make_unique<TunnixFrame>(std::make_unique<TunnixCamera>(), std::make_unique<TunnixWorld>(std::move(game))))
     , m_root(m_ownRoot.get())
     , m_target(paneSize.toSize(), QImage::Format_ARGB32_Premultiplied)
 {

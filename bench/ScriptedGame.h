@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/game_dependencies.h"
 #include "platform/BackgroundMusic.h"
 #include "tunnix_frame.h"
 
@@ -20,20 +21,11 @@ class SilentMusic final : public BackgroundMusic::Backend {
 public:
     void play(const QString& path, double volume, bool loop) override;
     void stop() override;
-
-    // Puts a silent backend in place for the whole process.
-    static void install();
 };
 
-// While it exists, every block field is filled from a generator with that seed, so each run
-// digs through the same field.
-class SeededField {
-public:
-    explicit SeededField(std::uint64_t seed);
-    ~SeededField();
-    SeededField(const SeededField&) = delete;
-    SeededField& operator=(const SeededField&) = delete;
-};
+// What a benchmarked game is given: silent music, and block fields filled from a generator with
+// that seed, so each run digs through the same fields.
+GameDependencies benchGame(std::uint64_t seed);
 
 // The real game root played by a script, a frame at a time with a chosen dt. Either it owns its
 // root and paints it, the way the game view does, into a 1560 x 1080 image with a fresh painter;
@@ -43,7 +35,7 @@ class ScriptedGame {
 public:
     static constexpr QSizeF paneSize { 1560.0, 1080.0 };
 
-    ScriptedGame();
+    explicit ScriptedGame(GameDependencies game);
     explicit ScriptedGame(ChatPageState& page);
 
     TunnixFrame& root() { return *m_root; }

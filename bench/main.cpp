@@ -36,8 +36,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tunnix-bench: %s\n", qPrintable(error));
         return 1;
     }
-    SilentMusic::install();
-
     registerFrameBenchmarks();
     registerStartupBenchmark();
     registerMemoryBenchmark();

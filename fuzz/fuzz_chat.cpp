@@ -230,7 +230,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         std::fprintf(stderr, "fuzz_chat: the assets beside the program are missing or unreadable\n");
         std::exit(2);
     }
-    Console::setSinkForTests(consoleSink);
+    static const Console::ScopedSink sink(consoleSink);
     harness = new Harness;
     // Qt sets up fonts and other caches the first time a line is listed. Doing that here keeps
     // those one-time allocations out of the leak check of the first inputs.

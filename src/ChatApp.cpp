@@ -7,12 +7,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-ChatApp::ChatApp(const QUrl& chatServer)
+ChatApp::ChatApp(const QUrl& chatServer, GameDependencies game)
 {
     setWindowTitle(QStringLiteral("TunnixGame"));
     setWindowIcon(QIcon(QPixmap::fromImage(Images::instance().load(AssetManifest::appIconImage)->image())));
     resize(windowSize);
-    m_state = ChatPage().createState(chatServer, this);
+    m_state = ChatPage().createState(chatServer, this, std::move(game));
     m_state->setGeometry(0, 0, windowSize.width(), windowSize.height());
 }
 

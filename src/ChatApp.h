@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/game_dependencies.h"
+
 #include <QUrl>
 #include <QWidget>
 
@@ -12,7 +14,8 @@ class ChatApp : public QWidget {
 public:
     static constexpr QSize windowSize { 1920, 1080 };
 
-    explicit ChatApp(const QUrl& chatServer);
+    // The game gets its block draws and music from game; the defaults are the game's own.
+    explicit ChatApp(const QUrl& chatServer, GameDependencies game = {});
 
     ChatPageState& page() const { return *m_state; }
 

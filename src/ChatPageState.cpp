@@ -35,16 +35,16 @@ QString chatPanelStyle()
 
 }
 
-ChatPageState* ChatPage::createState(const QUrl& chatServer, QWidget* parent) const
+ChatPageState* ChatPage::createState(const QUrl& chatServer, QWidget* parent, GameDependencies game) const
 {
-    return new ChatPageState(chatServer, parent);
+    return new ChatPageState(chatServer, parent, std::move(game));
 }
 
-ChatPageState::ChatPageState(const QUrl& chatServer, QWidget* parent)
+ChatPageState::ChatPageState(const QUrl& chatServer, QWidget* parent, GameDependencies game)
     : QWidget(parent)
     , chatSocket(new ChatSocket(chatServer, this))
 {
-    initState();
+    initState(std::move(game));
     buildLayout();
     qApp->installEventFilter(this);
 }
@@ -65,9 +65,9 @@ ChatPageState::~ChatPageState()
     chatSocket->close();
 }
 
-void ChatPageState::initState()
+void ChatPageState::initState(GameDependencies game)
 {
-    auto root = std::make_unique<TunnixFrame>(std::make_unique<TunnixCamera>(), std::make_unique<TunnixWorld>());
+    auto root = std::make_unique<TunnixFrame>(std::make_unique<TunnixCamera>(), std::make_unique<TunnixWorld>(std::move(game)));
     gameRoot = root.get();
     m_gameView = new GameView(std::move(root), gameFocusNode, this);
     lineParser = std::make_unique<Parser>(chatSocket, [this](const QString& name) { nickname = name; });

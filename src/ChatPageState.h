@@ -3,6 +3,7 @@
 #include "AfterFrameActions.h"
 #include "Parser.h"
 #include "engine/FocusNode.h"
+#include "game/game_dependencies.h"
 #include "platform/ChatSocket.h"
 #include "tunnix_frame.h"
 
@@ -25,7 +26,7 @@ class ChatPageState;
 // widget of parent.
 class ChatPage {
 public:
-    ChatPageState* createState(const QUrl& chatServer, QWidget* parent) const;
+    ChatPageState* createState(const QUrl& chatServer, QWidget* parent, GameDependencies game = {}) const;
 };
 
 // The main screen: the game pane on the left, the chat panel (360 wide) on the right, and the
@@ -37,7 +38,8 @@ public:
     static constexpr int chatPanelWidth = 360;
 
     // Starts connecting to the chat server at once; the connection is made in the background.
-    explicit ChatPageState(const QUrl& chatServer, QWidget* parent = nullptr);
+    // The game gets its block draws and music from game (the defaults are the game's own).
+    explicit ChatPageState(const QUrl& chatServer, QWidget* parent = nullptr, GameDependencies game = {});
     ~ChatPageState() override;
 
     // The chat input field's text state, and the focus handles of both panes.
@@ -68,7 +70,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void initState();
+    void initState(GameDependencies game);
     void buildLayout();
     QWidget* buildChatPanel();
     void scrollListToEnd();

@@ -22,6 +22,11 @@ void removeScreensOfType(Component& world)
 
 }
 
+TunnixWorld::TunnixWorld(GameDependencies dependencies)
+    : m_dependencies(std::move(dependencies))
+{
+}
+
 void TunnixWorld::onLoad()
 {
     auto& bus = EventBus::instance();
@@ -34,7 +39,7 @@ void TunnixWorld::goGamePage(const EventPayload& payload)
 {
     (void)payload;
     removeScreensOfType<MainMenuPage>(*this);
-    add(std::make_unique<GamePage>());
+    add(std::make_unique<GamePage>(m_dependencies));
 }
 
 void TunnixWorld::goMainMenu(const EventPayload& payload)

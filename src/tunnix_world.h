@@ -2,6 +2,7 @@
 
 #include "engine/World.h"
 #include "functions/event_bus.h"
+#include "game/game_dependencies.h"
 
 #include <vector>
 
@@ -9,6 +10,9 @@
 // on "GamePage", each time removing the screen of the other kind.
 class TunnixWorld : public World {
 public:
+    // Every game the world starts is given these.
+    explicit TunnixWorld(GameDependencies dependencies = {});
+
     void goMainMenu(const EventPayload& payload);
     void goGamePage(const EventPayload& payload);
 
@@ -16,6 +20,7 @@ protected:
     void onLoad() override;
 
 private:
+    GameDependencies m_dependencies;
     // Made on load; they end with this component, so the bus never calls it once it is gone.
     std::vector<Subscription> m_subscriptions;
 };

@@ -1,6 +1,7 @@
 #include "engine/walk_guard.h"
 
 #include <QtGlobal>
+#include <utility>
 
 namespace WalkGuard {
 

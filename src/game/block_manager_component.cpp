@@ -8,33 +8,21 @@
 
 namespace {
 
-std::function<double()>& randomSourceOverride()
-{
-    static std::function<double()> source;
-    return source;
-}
-
 const std::array<Vector2, 4> neighbourSteps { { { 0, -1 }, { 0, 1 }, { -1, 0 }, { 1, 0 } } };
 
 }
 
-BlockManagerComponent::BlockManagerComponent()
-    : m_generator(std::random_device {}())
+BlockManagerComponent::BlockManagerComponent(RandomSource source)
+    : m_source(std::move(source))
+    , m_generator(std::random_device {}())
 {
 }
 
 BlockManagerComponent::~BlockManagerComponent() = default;
 
-void BlockManagerComponent::setRandomSourceForTests(std::function<double()> source)
-{
-    randomSourceOverride() = std::move(source);
-}
-
 double BlockManagerComponent::drawUniform()
 {
-    if (const auto& source = randomSourceOverride())
-        return source();
-    return m_uniform(m_generator);
+    return m_source ? m_source() : m_uniform(m_generator);
 }
 
 int BlockManagerComponent::selectBlock()

@@ -20,7 +20,11 @@ public:
     // Grid x of the leftmost column; column index c is grid x + 3.
     static constexpr int firstColumnX = -3;
 
-    BlockManagerComponent();
+    using RandomSource = std::function<double()>;
+
+    // Draws each kind from source, whose every call gives a number in [0, 1); without one, from
+    // an unseeded generator, as the game does.
+    explicit BlockManagerComponent(RandomSource source = {});
     ~BlockManagerComponent() override;
 
     // Draw weight of each kind, in the order of BlockType.
@@ -28,11 +32,6 @@ public:
     // The blocks still standing, by block key. The blocks are this field's children; a
     // destroyed block leaves the map at once and the tree after its fade.
     std::unordered_map<int, BlockComponent*> blocks;
-
-    // Replaces the unseeded generator of every field filled from now on: each call must give a
-    // number in [0, 1). Tests and benchmarks use it for seeded or hand-made fields; an empty
-    // function brings the unseeded generator back.
-    static void setRandomSourceForTests(std::function<double()> source);
 
     // The index of a kind, drawn by weight: the first whose running sum is greater than r.
     int selectBlock();
@@ -57,6 +56,7 @@ private:
     double drawUniform();
     int reportBadDraw(double r, int index);
 
+    RandomSource m_source;
     std::mt19937_64 m_generator;
     std::uniform_real_distribution<double> m_uniform { 0.0, 1.0 };
     bool m_reportedBadDraw = false;

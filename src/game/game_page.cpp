@@ -21,9 +21,19 @@ constexpr int headsUpPriority = 5;
 
 }
 
+GamePage::GamePage(GameDependencies dependencies)
+    : m_dependencies(std::move(dependencies))
+{
+}
+
+BackgroundMusic& GamePage::music() const
+{
+    return m_dependencies.music ? *m_dependencies.music : BackgroundMusic::instance();
+}
+
 void GamePage::onLoad()
 {
-    BackgroundMusic::instance().play(QStringLiteral("intro.mp3"), 0.5);
+    music().play(QStringLiteral("intro.mp3"), 0.5);
 
     auto picture = std::make_unique<SpriteComponent>(Images::instance().load(QStringLiteral("game_background.png")),
         Vector2 {}, Vector2 { 1920.0f, 4257.0f }, Anchor::center);
@@ -37,7 +47,7 @@ void GamePage::onLoad()
     moleCharacter = add(std::move(mole));
     moleCharacter->setPriority(4);
 
-    auto field = std::make_unique<BlockManagerComponent>();
+    auto field = std::make_unique<BlockManagerComponent>(m_dependencies.blockDraws);
     field->setPriority(3);
     blockManager = add(std::move(field));
     moleCharacter->blockManager = blockManager;
@@ -102,5 +112,5 @@ void GamePage::onRemove()
 {
     takeOffHeadsUpLayer(timeDisplay);
     takeOffHeadsUpLayer(timeIcon);
-    BackgroundMusic::instance().stop();
+    music().stop();
 }

@@ -2,9 +2,11 @@
 
 #include "engine/PositionComponent.h"
 #include "functions/event_bus.h"
+#include "game/game_dependencies.h"
 
 #include <vector>
 
+class BackgroundMusic;
 class BlockManagerComponent;
 class GamePopup;
 class GuITimerComponent;
@@ -18,7 +20,7 @@ class GamePage : public PositionComponent {
 public:
     static constexpr double startSeconds = 60.0;
 
-    GamePage() = default;
+    explicit GamePage(GameDependencies dependencies = {});
 
     // Children of the screen, made on load.
     SpriteComponent* background = nullptr;
@@ -46,6 +48,9 @@ protected:
     void onRemove() override;
 
 private:
+    BackgroundMusic& music() const;
+
+    GameDependencies m_dependencies;
     // Made on load; they end with this component, so the bus never calls it once it is gone.
     std::vector<Subscription> m_subscriptions;
 };

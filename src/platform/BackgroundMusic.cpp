@@ -15,16 +15,19 @@
 namespace {
 
 // Qt Multimedia with its FFmpeg backend. The player and its output are made on the first play
-// that can sound at all, and belong to the application object, so they go with it at exit
-// even though this backend lives in a process-wide instance.
+// that can sound at all, and belong to the application object: they go with it at exit, since the
+// shared owner outlives it. An owner that goes before the application hands them back to it
+// for deletion at the next turn of the event loop.
 class QtMusicBackend final : public BackgroundMusic::Backend {
 public:
     explicit QtMusicBackend(BackgroundMusic* owner) : m_owner(owner) { }
 
     ~QtMusicBackend() override
     {
-        delete m_player.data();
-        delete m_output.data();
+        if (m_player)
+            m_player->deleteLater();
+        if (m_output)
+            m_output->deleteLater();
     }
 
     void play(const QString& path, double volume, bool loop) override
@@ -91,7 +94,12 @@ BackgroundMusic& BackgroundMusic::instance()
     return music;
 }
 
-BackgroundMusic::BackgroundMusic() = default;
+BackgroundMusic::BackgroundMusic(std::unique_ptr<Backend> backend)
+    : m_backend(std::move(backend))
+{
+}
+
+BackgroundMusic::~BackgroundMusic() = default;
 
 BackgroundMusic::Backend& BackgroundMusic::backend()
 {
@@ -116,12 +124,6 @@ void BackgroundMusic::stop()
     // Nothing was ever played when there is no backend yet, so there is nothing to make.
     if (m_backend)
         m_backend->stop();
-}
-
-void BackgroundMusic::setBackendForTests(std::unique_ptr<Backend> backend)
-{
-    m_backend = std::move(backend);
-    m_reported.clear();
 }
 
 void BackgroundMusic::reportOnce(const QString& kind, const QString& line)

@@ -10,7 +10,7 @@
 class BackgroundMusic {
 public:
     // What actually makes the sound. The game uses Qt Multimedia, made on the first play; tests
-    // put a recorder here, since test machines have no sound card.
+    // and benchmarks give a recorder, since their machines have no sound card.
     class Backend {
     public:
         virtual ~Backend() = default;
@@ -20,22 +20,25 @@ public:
         virtual void stop() = 0;
     };
 
+    // The owner the game plays through unless it is given another, with Qt Multimedia behind
+    // it; made on first use, it lasts until the process ends.
     static BackgroundMusic& instance();
+
+    // An owner of its own over that backend; without one, Qt Multimedia is made on the first play.
+    explicit BackgroundMusic(std::unique_ptr<Backend> backend = nullptr);
+    ~BackgroundMusic();
+    BackgroundMusic(const BackgroundMusic&) = delete;
+    BackgroundMusic& operator=(const BackgroundMusic&) = delete;
 
     // Plays assets/audio/<fileName> in an endless loop. A volume outside 0 to 1 is brought to
     // the nearest end (NaN to 0) and reported once.
     void play(const QString& fileName, double volume);
     void stop();
 
-    // Puts a backend in place of Qt Multimedia; null brings a fresh Qt Multimedia backend back.
-    // Either way the record of reported problems starts anew.
-    void setBackendForTests(std::unique_ptr<Backend> backend);
-
     // Writes a console line for that kind of problem, unless one was written before.
     void reportOnce(const QString& kind, const QString& line);
 
 private:
-    BackgroundMusic();
     Backend& backend();
 
     std::unique_ptr<Backend> m_backend;

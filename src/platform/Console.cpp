@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -14,7 +15,7 @@ QMutex& sinkMutex()
     return mutex;
 }
 
-std::function<void(const QString&)>& testSink()
+std::function<void(const QString&)>& installedSink()
 {
     static std::function<void(const QString&)> sink;
     return sink;
@@ -63,10 +64,10 @@ QString escapeControlCharacters(const QString& text)
 void writeLine(const QString& line)
 {
     const QString safeLine = escapeControlCharacters(line);
-    // The lock keeps whole lines together if a worker thread ever reports something too. A test
-    // sink is called outside it so that a sink which writes lines itself cannot deadlock.
+    // The lock keeps whole lines together if a worker thread ever reports something too. An
+    // installed sink is called outside it so that a sink which writes lines itself cannot deadlock.
     QMutexLocker locker(&sinkMutex());
-    if (const auto sink = testSink()) {
+    if (const auto sink = installedSink()) {
         locker.unlock();
         sink(safeLine);
         return;
@@ -76,10 +77,16 @@ void writeLine(const QString& line)
     std::fflush(stdout);
 }
 
-void setSinkForTests(std::function<void(const QString&)> sink)
+ScopedSink::ScopedSink(std::function<void(const QString&)> sink)
 {
     QMutexLocker locker(&sinkMutex());
-    testSink() = std::move(sink);
+    m_previous = std::exchange(installedSink(), std::move(sink));
+}
+
+ScopedSink::~ScopedSink()
+{
+    QMutexLocker locker(&sinkMutex());
+    installedSink() = std::move(m_previous);
 }
 
 } // namespace Console

@@ -19,8 +19,17 @@ void writeLine(const QString& line);
 // ordinary text in any script reads exactly as it was sent.
 QString escapeControlCharacters(const QString& text);
 
-// Lets tests capture the exact lines writeLine() would print, after escaping. An empty
-// function sends lines to standard output again.
-void setSinkForTests(std::function<void(const QString&)> sink);
+// Sends the lines writeLine() would print (after escaping) to sink while it exists, then restores
+// where they went before; sinks nest. Tests and benchmarks capture the console this way.
+class ScopedSink {
+public:
+    explicit ScopedSink(std::function<void(const QString&)> sink);
+    ~ScopedSink();
+    ScopedSink(const ScopedSink&) = delete;
+    ScopedSink& operator=(const ScopedSink&) = delete;
+
+private:
+    std::function<void(const QString&)> m_previous;
+};
 
 } // namespace Console

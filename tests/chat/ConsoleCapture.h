@@ -7,12 +7,7 @@
 // Captures every console line written while it exists, exactly as it would be printed.
 class ConsoleCapture {
 public:
-    ConsoleCapture()
-    {
-        Console::setSinkForTests([this](const QString& line) { m_lines.append(line); });
-    }
-    ~ConsoleCapture() { Console::setSinkForTests({}); }
-
+    ConsoleCapture() = default;
     ConsoleCapture(const ConsoleCapture&) = delete;
     ConsoleCapture& operator=(const ConsoleCapture&) = delete;
 
@@ -21,4 +16,5 @@ public:
 
 private:
     QStringList m_lines;
+    const Console::ScopedSink m_sink { [this](const QString& line) { m_lines.append(line); } };
 };

@@ -27,8 +27,7 @@ class GameplayField : public ::testing::Test {
 protected:
     BlockManagerComponent* makeField(FieldLayout layout)
     {
-        ScopedFieldLayout scoped(std::move(layout));
-        BlockManagerComponent* made = game->world()->add(std::make_unique<BlockManagerComponent>());
+        BlockManagerComponent* made = game->world()->add(std::make_unique<BlockManagerComponent>(layoutDraws(std::move(layout))));
         game->step(0.0);
         return made;
     }
@@ -50,8 +49,7 @@ TEST(GameplayDraw, KindsComeOutWithTheirWeights)
 {
     std::mt19937_64 generator(20240611);
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
-    ScopedRandomSource source([&] { return uniform(generator); });
-    BlockManagerComponent field;
+    BlockManagerComponent field([&] { return uniform(generator); });
     constexpr int draws = 200000;
     std::array<int, blockTypeCount> counts {};
     for (int draw = 0; draw < draws; ++draw)
@@ -73,8 +71,7 @@ TEST(GameplayDraw, TakesTheFirstKindWhoseRunningSumIsStrictlyGreater)
         { 0.95, 4 }, { 0.975, 5 }, { 0.9750000000000001, 6 }, { 0.999999, 6 },
     };
     for (const auto& [r, index] : table) {
-        ScopedRandomSource source([r] { return r; });
-        EXPECT_EQ(BlockManagerComponent().selectBlock(), index) << "r = " << r;
+        EXPECT_EQ(BlockManagerComponent([r] { return r; }).selectBlock(), index) << "r = " << r;
     }
 }
 
@@ -83,8 +80,7 @@ TEST(GameplayDraw, ADrawOutsideZeroToOneGivesTheNearestKindAndOneConsoleLinePerF
     ConsoleCapture console;
     std::vector<double> draws { 1.0, -0.25, std::numeric_limits<double>::quiet_NaN(), 0.5 };
     size_t next = 0;
-    ScopedRandomSource source([&] { return draws[next++]; });
-    BlockManagerComponent field;
+    BlockManagerComponent field([&] { return draws[next++]; });
     EXPECT_EQ(field.selectBlock(), 6);
     EXPECT_EQ(field.selectBlock(), 0);
     EXPECT_EQ(field.selectBlock(), 0);

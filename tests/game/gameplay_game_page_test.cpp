@@ -18,8 +18,8 @@ class GameplayGamePage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ScopedFieldLayout layout(rowsLayout({ "222t22", "333p33" }));
-        page = game->world()->add(std::make_unique<GamePage>());
+        page = game->world()->add(std::make_unique<GamePage>(
+            GameDependencies { layoutDraws(rowsLayout({ "222t22", "333p33" })), &music.owner }));
         game->step(0.0);
         game->step(0.0);
     }
@@ -33,7 +33,7 @@ protected:
         game->processLifecycle();
     }
 
-    ScopedMusicRecorder music;
+    MusicRecorder music;
     std::unique_ptr<Game> game = makeCameraGame();
     GamePage* page = nullptr;
 };
@@ -93,11 +93,11 @@ TEST_F(GameplayGamePage, TheBackgroundFollowsTheMolesHeightOneFrameBehind)
 
 TEST(GameplayGamePageClock, AFrameAsLongAsTheTimeLeftOrLongerEndsTheGameWithOnePopup)
 {
-    ScopedMusicRecorder music;
+    MusicRecorder music;
     for (double dt : { 60.0, 61.0, 1e9 }) {
-        ScopedFieldLayout layout(rowsLayout({}));
         auto fresh = makeCameraGame();
-        GamePage* other = fresh->world()->add(std::make_unique<GamePage>());
+        GamePage* other = fresh->world()->add(
+            std::make_unique<GamePage>(GameDependencies { layoutDraws(rowsLayout({})), &music.owner }));
         fresh->step(0.0);
         fresh->step(dt);
         EXPECT_TRUE(other->isGameOver) << dt;

@@ -21,8 +21,7 @@ protected:
         mole->setGridPosition({ 0.0f, -2.0f });
         mole->setPriority(4);
         if (layout) {
-            ScopedFieldLayout scoped(*layout);
-            field = screen->add(std::make_unique<BlockManagerComponent>());
+            field = screen->add(std::make_unique<BlockManagerComponent>(layoutDraws(*layout)));
             field->setPriority(3);
             mole->blockManager = field;
             game->step(0.0);

@@ -9,24 +9,19 @@
 
 namespace {
 
-// The owner as the game uses it, with Qt Multimedia behind it, made fresh for each test.
+// An owner as the game's own, with Qt Multimedia behind it, made fresh for each test.
 class GameplayMusicOnThisMachine : public ::testing::Test {
 protected:
-    void SetUp() override { BackgroundMusic::instance().setBackendForTests(nullptr); }
-    void TearDown() override
-    {
-        BackgroundMusic::instance().stop();
-        BackgroundMusic::instance().setBackendForTests(nullptr);
-    }
+    void TearDown() override { music.stop(); }
 
     ConsoleCapture console;
+    BackgroundMusic music;
 };
 
 TEST_F(GameplayMusicOnThisMachine, WithoutAnAudioDeviceTheGameGoesOnAfterOneConsoleLine)
 {
     if (!QMediaDevices::defaultAudioOutput().isNull())
         GTEST_SKIP() << "this machine can play sound";
-    auto& music = BackgroundMusic::instance();
     music.play(QStringLiteral("intro.mp3"), 0.5);
     music.play(QStringLiteral("intro.mp3"), 0.5);
     music.stop();
@@ -37,7 +32,6 @@ TEST_F(GameplayMusicOnThisMachine, WithoutAnAudioDeviceTheGameGoesOnAfterOneCons
 
 TEST_F(GameplayMusicOnThisMachine, AMissingFileIsNamedOnceAndPlaysNothing)
 {
-    auto& music = BackgroundMusic::instance();
     music.play(QStringLiteral("no_such_track.mp3"), 0.5);
     music.play(QStringLiteral("no_such_track.mp3"), 0.5);
     ASSERT_EQ(console.lines().size(), 1);
@@ -47,8 +41,8 @@ TEST_F(GameplayMusicOnThisMachine, AMissingFileIsNamedOnceAndPlaysNothing)
 TEST(GameplayMusic, PlaysTheAssetInALoopAtItsVolumeAndBringsABadVolumeIntoRange)
 {
     ConsoleCapture console;
-    ScopedMusicRecorder recorder;
-    auto& music = BackgroundMusic::instance();
+    MusicRecorder recorder;
+    auto& music = recorder.owner;
     const std::vector<std::pair<double, double>> volumes {
         { 0.5, 0.5 }, { 0.0, 0.0 }, { 1.0, 1.0 }, { 1.5, 1.0 }, { -0.2, 0.0 }, { std::numeric_limits<double>::quiet_NaN(), 0.0 },
     };

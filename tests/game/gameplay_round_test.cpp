@@ -80,7 +80,7 @@ protected:
     // Taps the start button at the centre of its place in the world, (0, 300).
     GamePage* startGame(FieldLayout layout)
     {
-        ScopedFieldLayout scoped(std::move(layout));
+        draws = layoutDraws(std::move(layout));
         tap(canvasOfWorld({ 0.0, 300.0 }));
         frame.step(0.0);
         frame.step(0.0);
@@ -119,8 +119,11 @@ protected:
         EXPECT_EQ(music.calls.back().action, QStringLiteral("stop"));
     }
 
-    ScopedMusicRecorder music;
-    TunnixFrame frame { std::make_unique<TunnixCamera>(), std::make_unique<TunnixWorld>() };
+    MusicRecorder music;
+    // The draws of the next game's field; startGame() sets them.
+    BlockManagerComponent::RandomSource draws = seededDraws(1);
+    TunnixFrame frame { std::make_unique<TunnixCamera>(),
+        std::make_unique<TunnixWorld>(GameDependencies { [this] { return draws(); }, &music.owner }) };
     QSizeF canvas { 1560.0, 1080.0 };
 };
 

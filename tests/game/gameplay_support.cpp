@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <random>
 
 namespace {
 
@@ -32,29 +33,20 @@ double drawFor(BlockType kind)
     return low + weights[size_t(blockTypeIndex(kind))] / 2.0;
 }
 
-ScopedFieldLayout::ScopedFieldLayout(FieldLayout layout)
+BlockManagerComponent::RandomSource layoutDraws(FieldLayout layout)
 {
-    // The field draws row by row, each row from left to right; a second field starts over.
     auto cell = std::make_shared<int>(0);
-    BlockManagerComponent::setRandomSourceForTests([layout = std::move(layout), cell] {
+    return [layout = std::move(layout), cell] {
         const int index = (*cell)++ % (BlockManagerComponent::columns * BlockManagerComponent::rows);
         return drawFor(layout(index % BlockManagerComponent::columns, index / BlockManagerComponent::columns));
-    });
+    };
 }
 
-ScopedFieldLayout::~ScopedFieldLayout()
+BlockManagerComponent::RandomSource seededDraws(std::uint64_t seed)
 {
-    BlockManagerComponent::setRandomSourceForTests({});
-}
-
-ScopedRandomSource::ScopedRandomSource(std::function<double()> source)
-{
-    BlockManagerComponent::setRandomSourceForTests(std::move(source));
-}
-
-ScopedRandomSource::~ScopedRandomSource()
-{
-    BlockManagerComponent::setRandomSourceForTests({});
+    return [generator = std::make_shared<std::mt19937_64>(seed)] {
+        return std::uniform_real_distribution<double>(0.0, 1.0)(*generator);
+    };
 }
 
 FieldLayout rowsLayout(std::vector<QString> rows, BlockType below)
@@ -94,14 +86,9 @@ int BusRecorder::count(const QString& topic) const
     return int(std::count_if(entries.begin(), entries.end(), [&topic](const Entry& entry) { return entry.topic == topic; }));
 }
 
-ScopedMusicRecorder::ScopedMusicRecorder()
+MusicRecorder::MusicRecorder()
+    : owner(std::make_unique<RecordingBackend>(&calls))
 {
-    BackgroundMusic::instance().setBackendForTests(std::make_unique<RecordingBackend>(&calls));
-}
-
-ScopedMusicRecorder::~ScopedMusicRecorder()
-{
-    BackgroundMusic::instance().setBackendForTests(nullptr);
 }
 
 std::unique_ptr<Game> makeCameraGame()

@@ -9,11 +9,13 @@
 #include "functions/event_bus.h"
 #include "game/block_manager_component.h"
 #include "game/block_type.h"
+#include "game/game_dependencies.h"
 #include "platform/BackgroundMusic.h"
 #include "tunnix_camera.h"
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -24,24 +26,12 @@ using FieldLayout = std::function<BlockType(int column, int row)>;
 // A draw in the middle of the kind's share of [0, 1), so that selectBlock() picks that kind.
 double drawFor(BlockType kind);
 
-// While it exists, every block field filled gets the layout: it feeds selectBlock() the draws
-// that pick each cell's kind, in the order the field fills its cells.
-class ScopedFieldLayout {
-public:
-    explicit ScopedFieldLayout(FieldLayout layout);
-    ~ScopedFieldLayout();
-    ScopedFieldLayout(const ScopedFieldLayout&) = delete;
-    ScopedFieldLayout& operator=(const ScopedFieldLayout&) = delete;
-};
+// The draws that give a field the layout: each picks its cell's kind, in the order the field fills
+// its cells (row by row from the top, each row from left to right); a second field starts over.
+BlockManagerComponent::RandomSource layoutDraws(FieldLayout layout);
 
-// While it exists, selectBlock() draws from this source.
-class ScopedRandomSource {
-public:
-    explicit ScopedRandomSource(std::function<double()> source);
-    ~ScopedRandomSource();
-    ScopedRandomSource(const ScopedRandomSource&) = delete;
-    ScopedRandomSource& operator=(const ScopedRandomSource&) = delete;
-};
+// Draws from a generator with that seed.
+BlockManagerComponent::RandomSource seededDraws(std::uint64_t seed);
 
 // Rows written as text, one character a cell ('1' to '5' for block1 to block5, 't' for the time
 // box item1, 'p' for the power box item2); rows below the text are all `below`.
@@ -87,14 +77,15 @@ struct MusicCall {
     bool loop = false;
 };
 
-class ScopedMusicRecorder {
+// A music owner for the game under test, whose backend records what it is asked in calls.
+class MusicRecorder {
 public:
-    ScopedMusicRecorder();
-    ~ScopedMusicRecorder();
-    ScopedMusicRecorder(const ScopedMusicRecorder&) = delete;
-    ScopedMusicRecorder& operator=(const ScopedMusicRecorder&) = delete;
+    MusicRecorder();
+    MusicRecorder(const MusicRecorder&) = delete;
+    MusicRecorder& operator=(const MusicRecorder&) = delete;
 
     std::vector<MusicCall> calls;
+    BackgroundMusic owner;
 };
 
 // A running engine with the game's real camera and a plain world, to which tests add what they

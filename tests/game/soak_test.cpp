@@ -81,13 +81,6 @@ enum class Outcome { success, timeOut };
 // lengths (large ones where nothing but the clock matters), drawn now and then into a pane.
 class Soak : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        BackgroundMusic::instance().setBackendForTests(std::make_unique<SilentMusic>());
-    }
-
-    void TearDown() override { BackgroundMusic::instance().setBackendForTests(nullptr); }
-
     void render()
     {
         QPainter painter(&pane);
@@ -212,7 +205,11 @@ protected:
     }
 
     std::mt19937_64 random { 20240603 };
-    TunnixFrame frame { std::make_unique<TunnixCamera>(), std::make_unique<TunnixWorld>() };
+    BackgroundMusic music { std::make_unique<SilentMusic>() };
+    // The draws of the next game's field, set before each game starts.
+    BlockManagerComponent::RandomSource draws = seededDraws(1);
+    TunnixFrame frame { std::make_unique<TunnixCamera>(),
+        std::make_unique<TunnixWorld>(GameDependencies { [this] { return draws(); }, &music }) };
     QSizeF canvas { 1560.0, 1080.0 };
     QImage pane { canvas.toSize(), QImage::Format_ARGB32_Premultiplied };
 };
@@ -241,16 +238,13 @@ TEST_F(Soak, TwoHundredGamesInARowLeaveNoSubscriptionsComponentsOrMemoryBehind)
         const int kind = number % 4;
         Outcome outcome;
         if (kind == 1) {
-            ScopedFieldLayout layout(powerBoxColumn);
+            draws = layoutDraws(powerBoxColumn);
             GamePage* game = startGame(number);
             ASSERT_NE(game, nullptr) << "game " << number;
             outcome = digToTheBottom(*game);
             EXPECT_EQ(outcome, Outcome::success) << "game " << number;
         } else {
-            const std::uint64_t seed = random();
-            ScopedRandomSource field([generator = std::make_shared<std::mt19937_64>(seed)] {
-                return std::uniform_real_distribution<double>(0.0, 1.0)(*generator);
-            });
+            draws = seededDraws(random());
             GamePage* game = startGame(number);
             ASSERT_NE(game, nullptr) << "game " << number;
             if (kind == 2) {
