@@ -102,7 +102,11 @@ TEST_F(ChatPageTest, BlankInputSendsNothingAndKeepsItsText)
     type(QStringLiteral(" \t "));
     waitForFrame();
     EXPECT_EQ(field().text(), QStringLiteral(" \t "));
-    EXPECT_TRUE(server.received().isEmpty());
+    // Lines arrive in the order they are sent: once this one is there, a line the blank input
+    // had sent would be there before it.
+    type(QStringLiteral("after the blank"));
+    ASSERT_TRUE(waitForReceived(1));
+    EXPECT_EQ(server.received(), QStringList { QStringLiteral("Empty : after the blank") });
 }
 
 TEST_F(ChatPageTest, ReceivedLinesAreLoggedParsedAndListedInOrder)

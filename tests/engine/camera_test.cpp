@@ -126,6 +126,19 @@ TEST_F(TapTest, HeadsUpItemsAreHitInViewportCoordinatesBeforeTheWorld)
     EXPECT_EQ(log, (std::vector<std::string> { "down hud", "up hud", "down world", "cancel world" }));
 }
 
+// Until the next lifecycle step a removed component still stands in the tree; a new press there
+// must not find it (a second release on a menu's start button would start a second game).
+TEST_F(TapTest, AComponentOnItsWayOutTakesNoNewPress)
+{
+    game->world()->add(std::make_unique<TapProbe>(&log, "under", Vector2 { 0, 0 }, Vector2 { 100, 100 }));
+    auto* top = game->world()->add(std::make_unique<TapProbe>(&log, "leaving", Vector2 { 0, 0 }, Vector2 { 100, 100 }));
+    game->step(0.0);
+    top->removeFromParent();
+    game->tapDown({ 1000, 560 });
+    game->tapUp({ 1000, 560 });
+    EXPECT_EQ(log, (std::vector<std::string> { "down under", "up under" }));
+}
+
 TEST_F(TapTest, AComponentRemovedDuringAPressGetsNoMoreCalls)
 {
     auto* probe = game->world()->add(std::make_unique<TapProbe>(&log, "gone", Vector2 { 0, 0 }, Vector2 { 100, 100 }));

@@ -233,18 +233,33 @@ TEST_F(GameplayMole, PayloadsOfTheWrongTypeAreIgnoredWithAConsoleLine)
     EXPECT_EQ(field->blocks.size(), 600u);
 }
 
+// Here the field is not the mole's sibling but the world's child, so it outlives the mole: a
+// removed mole that still heard the keys would dig into it (and read freed memory doing so).
 TEST_F(GameplayMole, OnceRemovedItHearsNothingAndItsDisplaysLeaveTheHud)
 {
-    start(rowsLayout({}));
-    EXPECT_EQ(findAll<GuITimerComponent>(game->camera()->viewport()).size(), 2u);
+    start(std::nullopt);
+    field = game->world()->add(std::make_unique<BlockManagerComponent>(layoutDraws(rowsLayout({ "111111" }))));
+    mole->blockManager = field;
+    settle();
+    ASSERT_EQ(findAll<GuITimerComponent>(game->camera()->viewport()).size(), 2u);
+    BlockComponent* beneath = field->blocks.at(300);
+    ASSERT_EQ(beneath->hp, 10);
+
     screen->removeFromParent();
     game->step(0.0);
     game->step(0.0);
     EXPECT_EQ(EventBus::instance().subscriberCount(QStringLiteral("CharacterMove")), 0);
     EXPECT_EQ(EventBus::instance().subscriberCount(QStringLiteral("AddAttackPower")), 0);
     EXPECT_TRUE(findAll<GuITimerComponent>(game->camera()->viewport()).empty());
-    press(Direction::down);
-    EventBus::instance().publish(QStringLiteral("AddAttackPower"), 1);
+    ASSERT_TRUE(findAll<MoleCharacter>(*game->world()).empty());
+
+    for (int hit = 0; hit < 4; ++hit) {
+        press(Direction::down);
+        EventBus::instance().publish(QStringLiteral("AddAttackPower"), 1);
+    }
+    game->step(0.1);
+    EXPECT_EQ(beneath->hp, 10) << "nobody dug";
+    EXPECT_EQ(field->blocks.size(), 600u);
 }
 
 }

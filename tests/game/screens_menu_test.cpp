@@ -75,15 +75,30 @@ INSTANTIATE_TEST_SUITE_P(Presses, ScreensMenuPress,
         PressCase { "startedRightOfIt", ScreensFrame::canvasOfWorld(275, 300), centre, 0 }),
     [](const ::testing::TestParamInfo<PressCase>& info) { return info.param.name; });
 
-// Two presses can be released before the next frame removes the menu: one game, not two.
+// A second release can reach the start button before the next frame removes the menu (the
+// engine sends one per press, but a second pointer has presses of its own): one game, not two.
 TEST_F(ScreensMenu, SecondReleaseBeforeTheNextFrameStartsNothing)
+{
+    const auto buttons = ScreensFrame::childrenOf<GameRectButton>(*menu);
+    ASSERT_EQ(buttons.size(), 1u);
+    for (int release = 0; release < 2; ++release) {
+        buttons[0]->onTapDown();
+        buttons[0]->onTapUp();
+    }
+    EXPECT_EQ(gamePage.calls, 1);
+    game.frame.step(0.0);
+    EXPECT_EQ(game.screens<GamePage>().size(), 1u);
+    EXPECT_TRUE(game.screens<MainMenuPage>().empty());
+}
+
+// A player's second press lands where the button was and finds nothing to press.
+TEST_F(ScreensMenu, SecondPressBeforeTheNextFrameFindsNoButton)
 {
     game.press(centre, centre);
     game.press(centre, centre);
     EXPECT_EQ(gamePage.calls, 1);
     game.frame.step(0.0);
     EXPECT_EQ(game.screens<GamePage>().size(), 1u);
-    EXPECT_TRUE(game.screens<MainMenuPage>().empty());
 }
 
 }

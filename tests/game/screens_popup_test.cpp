@@ -105,6 +105,22 @@ TEST_F(ScreensPopup, LaterPopupLiesOnTopAndEachLeavesAlone)
     EXPECT_EQ(mainMenu.calls, 2);
 }
 
+// A second release on the popup's button before the next frame leads back once, not twice.
+TEST_F(ScreensPopup, SecondReleaseBeforeTheNextFrameLeadsBackOnce)
+{
+    GamePopup* popup = showPopup(QStringLiteral("game_over.png"));
+    const auto buttons = ScreensFrame::childrenOf<GameRectButton>(*popup);
+    ASSERT_EQ(buttons.size(), 1u);
+    for (int release = 0; release < 2; ++release) {
+        buttons[0]->onTapDown();
+        buttons[0]->onTapUp();
+    }
+    EXPECT_EQ(mainMenu.calls, 1);
+    game.frame.step(0.0);
+    EXPECT_TRUE(popups().empty());
+    EXPECT_EQ(game.screens<MainMenuPage>().size(), 2u) << "the one shown before, and one new";
+}
+
 TEST_F(ScreensPopup, PressReleasedOutsideTheButtonKeepsThePopup)
 {
     GamePopup* popup = showPopup(QStringLiteral("game_over.png"));

@@ -77,6 +77,18 @@ BlockType powerBoxColumn(int column, int row)
 
 enum class Outcome { success, timeOut };
 
+// The four kinds of game, played in turn (see the test).
+constexpr int kindsOfGame = 4;
+using Tally = std::array<std::array<int, 2>, kindsOfGame>;
+
+QString describe(const Tally& tally)
+{
+    QStringList kinds;
+    for (int kind = 0; kind < kindsOfGame; ++kind)
+        kinds.append(QStringLiteral("kind %1: %2 successes, %3 time-outs").arg(kind).arg(tally[size_t(kind)][0]).arg(tally[size_t(kind)][1]));
+    return kinds.join(QStringLiteral("; "));
+}
+
 // The real game root played over and over the way a player would, with frames of chosen
 // lengths (large ones where nothing but the clock matters), drawn now and then into a pane.
 class Soak : public ::testing::Test {
@@ -226,8 +238,8 @@ TEST_F(Soak, TwoHundredGamesInARowLeaveNoSubscriptionsComponentsOrMemoryBehind)
     const int baseline = frame.componentCount();
     ASSERT_TRUE(nothingLeftBehind(baseline));
 
-    int successes = 0;
-    int timeOuts = 0;
+    Tally outcomes {};
+    QStringList unexpected;
     std::optional<long long> rssAfterWarmUp;
     std::optional<long long> rssAfterMiddle;
     std::optional<long long> rssAtEnd;
@@ -235,27 +247,16 @@ TEST_F(Soak, TwoHundredGamesInARowLeaveNoSubscriptionsComponentsOrMemoryBehind)
         // Four kinds of game in turn: random play on a seeded field that ends by time-out, the
         // power-box column that ends at the bottom, hard digging on a seeded field with a large
         // attack power, and random play again on another seed.
-        const int kind = number % 4;
-        Outcome outcome;
-        if (kind == 1) {
-            draws = layoutDraws(powerBoxColumn);
-            GamePage* game = startGame(number);
-            ASSERT_NE(game, nullptr) << "game " << number;
-            outcome = digToTheBottom(*game);
-            EXPECT_EQ(outcome, Outcome::success) << "game " << number;
-        } else {
-            draws = seededDraws(random());
-            GamePage* game = startGame(number);
-            ASSERT_NE(game, nullptr) << "game " << number;
-            if (kind == 2) {
-                EventBus::instance().publish(QStringLiteral("AddAttackPower"), 1000);
-                outcome = digToTheBottom(*game);
-            } else {
-                outcome = playUntilTimeOut(*game);
-                EXPECT_EQ(outcome, Outcome::timeOut) << "game " << number;
-            }
-        }
-        (outcome == Outcome::success ? successes : timeOuts) += 1;
+        const int kind = number % kindsOfGame;
+        draws = kind == 1 ? layoutDraws(powerBoxColumn) : seededDraws(random());
+        GamePage* game = startGame(number);
+        ASSERT_NE(game, nullptr) << "game " << number;
+        if (kind == 2)
+            EventBus::instance().publish(QStringLiteral("AddAttackPower"), 1000);
+        const Outcome outcome = kind == 1 || kind == 2 ? digToTheBottom(*game) : playUntilTimeOut(*game);
+        outcomes[size_t(kind)][outcome == Outcome::success ? 0 : 1] += 1;
+        if ((outcome == Outcome::success) != (kind == 1 || kind == 2))
+            unexpected.append(QString::number(number));
         ASSERT_TRUE(leaveThroughPopup()) << "game " << number;
         ASSERT_TRUE(nothingLeftBehind(baseline)) << "after game " << number;
 
@@ -266,12 +267,15 @@ TEST_F(Soak, TwoHundredGamesInARowLeaveNoSubscriptionsComponentsOrMemoryBehind)
         if (number == games)
             rssAtEnd = residentKiB();
     }
-    EXPECT_EQ(successes + timeOuts, games);
-    EXPECT_GE(successes, games / 4) << "every power-box column game ends at the bottom";
-    EXPECT_GE(timeOuts, games / 2) << "every random game ends by time-out";
+    // The power-box column and the digging with a power of 1000 reach the bottom every time; the
+    // random presses never get there before the clock runs out.
+    const Tally expected { { { 0, games / kindsOfGame }, { games / kindsOfGame, 0 }, { games / kindsOfGame, 0 },
+        { 0, games / kindsOfGame } } };
+    EXPECT_EQ(outcomes, expected) << describe(outcomes).toStdString() << "; unexpected in games "
+                                  << unexpected.join(QStringLiteral(", ")).toStdString();
 
-    std::printf("[ soak     ] games=%d successes=%d time_outs=%d components=%d seconds=%.1f\n", games, successes,
-        timeOuts, baseline, double(clock.elapsed()) / 1000.0);
+    std::printf("[ soak     ] games=%d %s components=%d seconds=%.1f\n", games, qPrintable(describe(outcomes)), baseline,
+        double(clock.elapsed()) / 1000.0);
     if (!rssAfterWarmUp || !rssAfterMiddle || !rssAtEnd)
         GTEST_SKIP() << "no /proc/self/status here, so resident memory cannot be read";
     std::printf("[ soak     ] rss_kib game_%d=%lld game_%d=%lld game_%d=%lld growth_after_warm_up_kib=%lld\n", warmUpGames,

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWebSocket>
 #include <QWebSocketServer>
 #include <gtest/gtest.h>
 
@@ -26,6 +27,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&server, &QWebSocketServer::newConnection, [this] {
+            QWebSocket* peer = server.nextPendingConnection();
+            peer->setParent(&server);
+            QObject::connect(peer, &QWebSocket::textMessageReceived, [this](const QString& line) { received.append(line); });
+        });
         app = std::make_unique<ChatApp>(server.serverUrl());
         app->showWhenReady();
         ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
@@ -41,6 +47,8 @@ protected:
     void tapGamePane(QPoint where = { 40, 900 }) { QTest::mouseClick(&view(), Qt::LeftButton, {}, where); }
 
     QWebSocketServer server { QStringLiteral("test"), QWebSocketServer::NonSecureMode };
+    // Every line the server got, in order.
+    QStringList received;
     std::unique_ptr<ChatApp> app;
     MoveLog log;
 };
@@ -110,6 +118,13 @@ TEST_F(MainScreenTest, BlankInputSendsNothingKeepsItsTextAndLetsGoOfTheKeyboard)
 
     QTest::mouseClick(page().sendButton(), Qt::LeftButton);
     EXPECT_EQ(field().text(), QStringLiteral("   "));
+
+    // Lines reach the server in the order they are sent, so when this one has arrived, anything
+    // the blank line had sent would have arrived before it.
+    field().setText(QStringLiteral("after the blank"));
+    QTest::keyClick(&field(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !received.isEmpty(); }, 5000));
+    EXPECT_EQ(received, QStringList { QStringLiteral("Empty : after the blank") });
 }
 
 TEST_F(MainScreenTest, APressOutsideTheFieldTakesTheKeyboardFromIt)
