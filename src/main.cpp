@@ -40,6 +40,8 @@ void exitAfterFirstFrameWhenAsked(ChatApp& app)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // The desktop entry's name, so that the desktop shows the window under the game's own icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TUNNIX_APP_ID));
 
     // Everything the game reads is checked before any window opens.
     if (const QStringList problems = Startup::checkAssets(); !problems.isEmpty())
