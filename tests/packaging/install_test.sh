@@ -93,5 +93,7 @@ if command -v systemd-analyze > /dev/null; then
   systemd-analyze verify --man=no "$scratch/unit/tunnix-chat-server.service" > "$scratch/verify.log" 2>&1 \
     || { cat "$scratch/verify.log" >&2; fail "systemd-analyze does not accept the unit"; }
   [ ! -s "$scratch/verify.log" ] || { cat "$scratch/verify.log" >&2; fail "systemd-analyze warns about the unit"; }
+else
+  echo "install_test: systemd-analyze is not installed, so the unit's syntax was not checked"
 fi
 echo "install_test: the installed game painted a frame from $root/usr/share/tunnix"
