@@ -50,6 +50,8 @@ if [ ${#entries[@]} -ne 1 ] || [ ! -f "${entries[0]}" ]; then
 else
   id="$(basename "${entries[0]}" .desktop)"
   grep -qx "Exec=tunnix" "${entries[0]}" || problem "the desktop entry does not run tunnix"
+  grep -qx "Name=터닉스 게임" "${entries[0]}" || problem "the desktop entry's name is not 터닉스 게임"
+  grep -qx "Categories=Game;ArcadeGame;" "${entries[0]}" || problem "the desktop entry is not in Game;ArcadeGame"
   grep -qx "Icon=$id" "${entries[0]}" || problem "the desktop entry's icon is not $id"
   metainfo="$share/metainfo/$id.metainfo.xml"
   need_file "$metainfo"
