@@ -1,4 +1,4 @@
-#include "ChatServer.h"
+#include "chat_server.h"
 
 #include <QWebSocket>
 #include <QWebSocketServer>
