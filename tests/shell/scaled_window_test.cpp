@@ -1,5 +1,6 @@
 #include "ChatApp.h"
 #include "ChatPageState.h"
+#include "chat_line_view.h"
 #include "engine/CameraComponent.h"
 #include "engine/GameView.h"
 #include "engine/World.h"
@@ -9,7 +10,6 @@
 #include "scaled_screen_host.h"
 
 #include <QLineEdit>
-#include <QListView>
 #include <QTest>
 #include <QWebSocket>
 #include <QWebSocketServer>
