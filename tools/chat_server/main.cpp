@@ -14,10 +14,19 @@ void printLine(FILE* stream, const QString& line)
     std::fflush(stream);
 }
 
+void printLog(const QString& line)
+{
+    printLine(stdout, line);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Qt's own event dispatcher, not glib's: glib's socket bookkeeping walks every socket on
+    // every change, which costs most of the server's time once thousands are connected.
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tunnix-chat-server"));
     const auto result = readServerOptions(QCoreApplication::arguments());
@@ -31,7 +40,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    ChatServer server;
+    ChatServer server(options.limits);
+    QObject::connect(&server, &ChatServer::logged, &printLog);
     if (!server.listen(options.address, options.port)) {
         printLine(stderr, QStringLiteral("chat server cannot listen on %1 port %2: %3")
                               .arg(options.address.toString())
