@@ -1,13 +1,13 @@
 #include "chat_server.h"
 
 #include "client_connection.h"
+#include "free_memory.h"
+#include "client_gate.h"
 #include "line_rules.h"
-#include "tcp_listener.h"
 #include "websocket_frame.h"
 
 #include <QTcpSocket>
 #include <QWebSocket>
-#include <QWebSocketServer>
 
 #include <algorithm>
 
@@ -28,12 +28,11 @@ std::chrono::milliseconds livenessPeriod(const ServerLimits& limits)
 ChatServer::ChatServer(const ServerLimits& limits, QObject* parent)
     : QObject(parent)
     , m_limits(limits)
-    , m_listener(new TcpListener(this))
-    , m_handshakes(new QWebSocketServer(QStringLiteral("tunnix-chat-server"), QWebSocketServer::NonSecureMode, this))
+    , m_gate(new ClientGate(limits.maxConnections, this))
 {
     m_clock.start();
-    connect(m_listener, &QTcpServer::newConnection, this, &ChatServer::takeTcpConnections);
-    connect(m_handshakes, &QWebSocketServer::newConnection, this, &ChatServer::takeWebSockets);
+    connect(m_gate, &ClientGate::arrived, this, &ChatServer::admit);
+    connect(m_gate, &ClientGate::refused, this, &ChatServer::log);
     m_livenessTimer.setInterval(livenessPeriod(m_limits));
     connect(&m_livenessTimer, &QTimer::timeout, this, &ChatServer::checkLiveness);
     m_livenessTimer.start();
@@ -52,25 +51,25 @@ ChatServer::~ChatServer()
 
 bool ChatServer::listen(const QHostAddress& address, quint16 port)
 {
-    return m_listener->listen(address, port);
+    return m_gate->listen(address, port);
 }
 
 QString ChatServer::errorString() const
 {
-    return m_listener->errorString();
+    return m_gate->errorString();
 }
 
 quint16 ChatServer::port() const
 {
-    return m_listener->serverPort();
+    return m_gate->port();
 }
 
 QUrl ChatServer::url() const
 {
     QUrl url;
     url.setScheme(QStringLiteral("ws"));
-    url.setHost(m_listener->serverAddress().toString());
-    url.setPort(m_listener->serverPort());
+    url.setHost(m_gate->address().toString());
+    url.setPort(m_gate->port());
     return url;
 }
 
@@ -92,46 +91,13 @@ void ChatServer::deliverFromElsewhere(const QByteArray& utf8Line)
     queueForAll(textFrame(utf8Line));
 }
 
-void ChatServer::takeTcpConnections()
+void ChatServer::admit(QWebSocket* socket, QTcpSocket* tcp)
 {
-    while (QTcpSocket* tcp = m_listener->nextPendingConnection()) {
-        // Sockets that never finish their handshake are closed by the handshake timeout; until
-        // then they are bounded like clients, so a crowd of them cannot exhaust the server.
-        if (m_handshaking.size() >= m_limits.maxConnections) {
-            log(QStringLiteral("refuse connection from %1:%2: %3 handshakes under way (limit)")
-                    .arg(tcp->peerAddress().toString())
-                    .arg(tcp->peerPort())
-                    .arg(m_handshaking.size()));
-            tcp->abort();
-            tcp->deleteLater();
-            continue;
-        }
-        const PeerKey key(tcp->peerAddress(), tcp->peerPort());
-        m_handshaking.insert(key, tcp);
-        connect(tcp, &QObject::destroyed, this, [this, key, tcp] {
-            if (m_handshaking.value(key) == tcp)
-                m_handshaking.remove(key);
-        });
-        m_handshakes->handleConnection(tcp);
-    }
-}
-
-void ChatServer::takeWebSockets()
-{
-    while (QWebSocket* socket = m_handshakes->nextPendingConnection()) {
-        socket->setParent(this);
-        QTcpSocket* tcp = m_handshaking.take(PeerKey(socket->peerAddress(), socket->peerPort()));
-        if (!tcp) {
-            // Every handshake starts from a socket handed over above, so this is a Qt change.
-            qWarning("chat server: a WebSocket arrived without its TCP socket; closing it");
-            socket->abort();
-            socket->deleteLater();
-        } else if (m_liveCount >= m_limits.maxConnections) {
-            refuseFull(socket);
-        } else {
-            addClient(socket, tcp);
-        }
-    }
+    socket->setParent(this);
+    if (m_liveCount >= m_limits.maxConnections)
+        refuseFull(socket);
+    else
+        addClient(socket, tcp);
 }
 
 void ChatServer::refuseFull(QWebSocket* socket)
@@ -208,7 +174,9 @@ void ChatServer::removeClient(ClientConnection& client)
 void ChatServer::reapRemoved()
 {
     m_reapQueued = false;
+    const size_t before = m_clients.size();
     std::erase_if(m_clients, [](const auto& client) { return client->removed; });
+    m_removedSinceTrim += int(before - m_clients.size());
 }
 
 void ChatServer::handleText(ClientConnection& client, const QString& message)
@@ -307,6 +275,12 @@ void ChatServer::dropSlowReader(ClientConnection& client)
 
 void ChatServer::checkLiveness()
 {
+    // Once a crowd has left, its memory goes back to the system (at most once a check).
+    constexpr int crowd = 64;
+    if (m_removedSinceTrim >= crowd) {
+        m_removedSinceTrim = 0;
+        returnFreeMemoryToSystem();
+    }
     const qint64 now = nowMs();
     const qint64 interval = m_limits.pingInterval.count();
     const qint64 timeout = m_limits.pingTimeout.count();

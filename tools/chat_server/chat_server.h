@@ -4,10 +4,8 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QHostAddress>
 #include <QObject>
-#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -17,10 +15,9 @@
 #include <vector>
 
 class ClientConnection;
+class ClientGate;
 class QTcpSocket;
 class QWebSocket;
-class QWebSocketServer;
-class TcpListener;
 
 // The chat server. It relays plain chat lines to every connected client (the sender too,
 // because a client shows only what the server sends back) and answers "<login:NAME" with
@@ -67,10 +64,7 @@ signals:
     void lineRelayed(quint64 senderId, quint64 sequence, const QByteArray& utf8Line);
 
 private:
-    using PeerKey = QPair<QHostAddress, quint16>;
-
-    void takeTcpConnections();
-    void takeWebSockets();
+    void admit(QWebSocket* socket, QTcpSocket* tcp);
     void refuseFull(QWebSocket* socket);
     void addClient(QWebSocket* socket, QTcpSocket* tcp);
     void removeClient(ClientConnection& client);
@@ -89,16 +83,14 @@ private:
 
     const ServerLimits m_limits;
     QElapsedTimer m_clock;
-    TcpListener* m_listener;
-    QWebSocketServer* m_handshakes;
-    // TCP sockets whose WebSocket handshake is under way, by peer, so the WebSocket that comes
-    // out of it can be matched to the socket under it.
-    QHash<PeerKey, QTcpSocket*> m_handshaking;
+    ClientGate* m_gate;
     // Clients in order of arrival. A client that leaves is only marked at first and erased on
     // the next pass of the event loop, so no walk over the list ever sees it change.
     std::vector<std::unique_ptr<ClientConnection>> m_clients;
     int m_liveCount = 0;
     bool m_reapQueued = false;
+    // Clients gone since their memory was last handed back to the system.
+    int m_removedSinceTrim = 0;
     quint64 m_nextClientId = 0;
     // Frames of the lines relayed during this pass of the event loop, sent together after it.
     QByteArray m_batch;

@@ -43,7 +43,7 @@ QString visibleText(QStringView text)
             visible.append(u'\\').append(c);
         else if (c.isPrint() || c.isSurrogate())
             visible.append(c);
-        else // control and format characters, direction overrides among them
+        else // Control and format characters, direction overrides among them.
             visible.append(QStringLiteral("\\u%1").arg(uint(code), 4, 16, QLatin1Char('0')));
     }
     visible.append(u'"');

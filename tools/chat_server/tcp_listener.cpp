@@ -7,13 +7,14 @@
 TcpListener::TcpListener(QObject* parent)
     : QTcpServer(parent)
 {
+    setListenBacklogSize(backlog);
 }
 
 void TcpListener::incomingConnection(qintptr socketDescriptor)
 {
     auto socket = std::make_unique<QTcpSocket>();
     if (!socket->setSocketDescriptor(socketDescriptor, QAbstractSocket::ConnectedState,
-            QIODevice::ReadWrite | QIODevice::Unbuffered))
+            QIODevice::ReadWrite))
         return;
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     socket->setParent(this);
