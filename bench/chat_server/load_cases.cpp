@@ -149,6 +149,9 @@ void runFanoutCase(const LoadSetup& setup)
         (unsigned long long)lost(loop, sent), percentiles(clock.ms()).c_str(), cpuFigures.c_str()));
 }
 
+// A client that chats in a busy room: its own lines come back to it while others' lines keep
+// its connection busy, which is where Nagle's algorithm holds a short write back until the
+// previous one is acknowledged.
 void runOwnLinesCase(const LoadSetup& setup)
 {
     ServerUnderTest server;
@@ -158,20 +161,36 @@ void runOwnLinesCase(const LoadSetup& setup)
     LineClock own;
     LineClock others;
     loop.onText = [&](LoadClient& client, std::string_view payload, std::int64_t at) {
+        // Only the chatter's lines (sender 0) are timed, as the chatter and a listener see them.
+        if (payload.find(" s0 ") == std::string_view::npos)
+            return;
         (&client == &loop.clients()[0] ? own : others).take(client, payload, at);
     };
     loop.connect(100, server.port(), 0.0, 60000);
     loop.clients()[0].sampled = true;
     loop.clients()[1].sampled = true;
     constexpr int lines = 40;
-    for (int i = 0; i < lines; ++i) {
-        loop.send(loop.clients()[0], LineClock::line(0, std::uint64_t(i + 1), chatLineBytes));
-        loop.runFor(100);
-    }
-    drain(loop, lines, 10000);
+    const std::vector<size_t> background { 2, 3, 4, 5, 6 };
+    std::vector<std::uint64_t> sequences(background.size(), 0);
+    int chatted = 0;
+    const std::int64_t start = nowNs();
+    loop.runUntil([&] {
+        const double elapsed = double(nowNs() - start) / 1e9;
+        // Five others at ten lines a second each, the chatter at ten a second.
+        for (size_t i = 0; i < background.size(); ++i) {
+            for (; double(sequences[i]) < elapsed * 10.0; ++sequences[i])
+                loop.send(loop.clients()[background[i]], LineClock::line(int(i + 1), sequences[i] + 1, chatLineBytes));
+        }
+        if (chatted < lines && double(chatted) < elapsed * 10.0) {
+            ++chatted;
+            loop.send(loop.clients()[0], LineClock::line(0, std::uint64_t(chatted), chatLineBytes));
+        }
+        return chatted == lines && elapsed > lines / 10.0 + 0.5;
+    }, 20000);
     const double ownP50 = Stats::percentile(own.ms(), 0.5);
     const double othersP50 = Stats::percentile(others.ms(), 0.5);
-    report(format("own_lines clients=100 lines=%d own_p50_ms=%.1f own_p99_ms=%.1f others_p50_ms=%.1f "
-                  "extra_p50_ms=%.1f (goal no extra delay)",
-        lines, ownP50, Stats::percentile(own.ms(), 0.99), othersP50, ownP50 - othersP50));
+    report(format("own_lines clients=100 room_lines_per_s=60 lines=%d own_p50_ms=%.1f own_p99_ms=%.1f others_p50_ms=%.1f "
+                  "others_p99_ms=%.1f extra_p50_ms=%.1f (goal no extra delay)",
+        lines, ownP50, Stats::percentile(own.ms(), 0.99), othersP50, Stats::percentile(others.ms(), 0.99),
+        ownP50 - othersP50));
 }

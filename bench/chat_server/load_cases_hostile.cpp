@@ -82,7 +82,9 @@ void runFloodCase(const LoadSetup& setup)
     peakRss = std::max(peakRss, server.process().rssKiB());
     const std::string cpuFigures = cpu.figures();
     // The flood has stopped; what is still queued gets a while to arrive, then counts as late.
-    const size_t sampledQuietExpected = size_t(quietSent - sentBefore) * size_t(clients / 5);
+    const auto sampled = size_t(std::count_if(loop.clients().begin(), loop.clients().end(),
+        [](const LoadClient& client) { return client.sampled; }));
+    const size_t sampledQuietExpected = size_t(quietSent - sentBefore) * sampled;
     loop.runUntil([&] {
         peakRss = std::max(peakRss, server.process().rssKiB());
         return clock.ms().size() >= sampledQuietExpected;
@@ -113,8 +115,6 @@ void runNeverReadsCase(const LoadSetup& setup)
     loop.stopReading(stuck);
     const long startRss = server.process().rssKiB();
     long maxRss = startRss;
-    double droppedAfter = -1;
-    // Its handshake is done, so from here it is only watched for the end of its connection.
     const std::int64_t start = nowNs();
     std::uint64_t sent = 0;
     const std::string filler(lineBytes, 'r');
@@ -128,19 +128,21 @@ void runNeverReadsCase(const LoadSetup& setup)
         }, 2000);
         const long rss = server.process().rssKiB();
         maxRss = std::max(maxRss, rss);
-        if (droppedAfter < 0 && stuck.state == LoadClient::State::closed)
-            droppedAfter = double(stuck.closedAtNs - start) / 1e9;
         if (second % 10 == 0)
             samples.push_back(std::to_string(second) + "s:" + std::to_string(rss / 1024));
     }
     std::string trace;
     for (const std::string& sample : samples)
         trace += (trace.empty() ? "" : ",") + sample;
+    const long endRss = server.process().rssKiB();
+    // A connection the server has ended still holds the backlog before its end, so the client
+    // reads again to find out whether it was dropped.
+    loop.resumeReading(stuck);
+    const bool ended = loop.runUntil([&] { return stuck.state == LoadClient::State::closed; }, 20000);
     report(format("never_reads seconds=%d meant_for_it_kib_per_s=%.0f rss_start_mib=%.1f rss_max_mib=%.1f "
-                  "rss_end_mib=%.1f rss_mib_by_time=%s dropped_after_s=%s (goal flat)",
+                  "rss_end_mib=%.1f rss_mib_by_time=%s dropped=%s (goal flat)",
         setup.neverReadsSeconds, senders * 20.0 * lineBytes / 1024, double(startRss) / 1024, double(maxRss) / 1024,
-        double(server.process().rssKiB()) / 1024, trace.c_str(),
-        droppedAfter < 0 ? "never" : format("%.1f", droppedAfter).c_str()));
+        double(endRss) / 1024, trace.c_str(), ended ? "yes" : "no"));
 }
 
 void runRedisCase(const LoadSetup& setup)

@@ -176,6 +176,15 @@ void LoadLoop::stopReading(LoadClient& client)
     epoll_ctl(m_epoll, EPOLL_CTL_MOD, client.fd, &event);
 }
 
+void LoadLoop::resumeReading(LoadClient& client)
+{
+    if (client.state != LoadClient::State::open)
+        return;
+    client.neverReads = false;
+    client.watchingWrite = true;
+    watch(size_t(&client - m_clients.data()), false);
+}
+
 void LoadLoop::closeAll()
 {
     for (LoadClient& client : m_clients) {
@@ -353,7 +362,6 @@ void LoadLoop::markClosed(LoadClient& client)
     if (client.state != LoadClient::State::open)
         --m_handshaking;
     client.state = LoadClient::State::closed;
-    client.closedAtNs = nowNs();
     epoll_ctl(m_epoll, EPOLL_CTL_DEL, client.fd, nullptr);
     close(client.fd);
     client.fd = -1;

@@ -24,7 +24,6 @@ struct LoadClient {
     bool neverReads = false;
     std::uint64_t frames = 0;
     std::uint64_t bytes = 0;
-    std::int64_t closedAtNs = 0;
     // Whether epoll reports it writable (asked for only while output waits).
     bool watchingWrite = true;
 
@@ -58,6 +57,7 @@ public:
     void runFor(int ms);
     // From now on the client reads nothing; only the end of its connection is noticed.
     void stopReading(LoadClient& client);
+    void resumeReading(LoadClient& client);
     void closeAll();
 
     std::vector<LoadClient>& clients() { return m_clients; }

@@ -21,7 +21,9 @@ bool ServerUnderTest::start(const LoadSetup& setup, const std::string& name, con
 
 std::string LineClock::line(int sender, std::uint64_t sequence, size_t size)
 {
-    std::string text = "t" + std::to_string(nowNs()) + " s" + std::to_string(sender) + " q" + std::to_string(sequence) + " ";
+    char stamp[80];
+    std::snprintf(stamp, sizeof stamp, "t%lld s%d q%llu ", (long long)nowNs(), sender, (unsigned long long)sequence);
+    std::string text(stamp);
     if (text.size() < size)
         text.append(size - text.size(), '.');
     return text;

@@ -39,8 +39,10 @@ bool ClientConnection::queue(const QByteArray& frames, qint64 maxUnsent)
     if (tcp->bytesToWrite() > maxUnsent)
         return false;
     // Whole frames only, and only from the server's one thread, so they never interleave with
-    // the control frames the WebSocket writes on the same socket.
+    // the control frames the WebSocket writes on the same socket. They go to the network at once
+    // rather than on the next pass of the event loop, which would first poll every socket.
     tcp->write(frames);
+    tcp->flush();
     return true;
 }
 
