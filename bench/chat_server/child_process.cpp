@@ -54,10 +54,12 @@ void ChildProcess::stop()
     if (m_pid <= 0)
         return;
     kill(m_pid, SIGTERM);
+    // running() collects the child once it has ended.
     for (int i = 0; i < 100 && running(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (running())
-        kill(m_pid, SIGKILL);
+    if (!running())
+        return;
+    kill(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
     m_pid = -1;
 }

@@ -90,8 +90,13 @@ void runIdleCase(const LoadSetup& setup)
     loop.runFor(2000);
     const long holding = server.process().rssKiB();
     loop.closeAll();
-    pause(3000);
-    const long after = server.process().rssKiB();
+    // The server sees the disconnects one by one; its memory is read once it has fallen back
+    // near where it started, or after 20 s.
+    long after = server.process().rssKiB();
+    for (int waited = 0; waited < 20000 && after > before + (holding - before) / 4; waited += 500) {
+        pause(500);
+        after = server.process().rssKiB();
+    }
     report(format("idle clients=%d held=%d rss_before_mib=%.1f rss_holding_mib=%.1f rss_each_kib=%.1f "
                   "rss_after_leaving_mib=%.1f (goal 16 KiB each, given back)",
         setup.idleClients, held, double(before) / 1024, double(holding) / 1024,
