@@ -1,5 +1,5 @@
-#include "ChatServer.h"
-#include "ServerOptions.h"
+#include "chat_server.h"
+#include "server_options.h"
 
 #include <QCoreApplication>
 

@@ -14,7 +14,8 @@ class QWebSocketServer;
 
 // The local chat server. It relays plain chat lines to every connected client (the sender too,
 // because a client shows only what the server sends back) and answers "<login:NAME" with
-// ">login:NAME" to that client alone. Lines starting with "<" or ">" are never relayed: a
+// ">login:NAME" to that client alone (NAME trimmed). A name that is empty or starts with "<" or
+// ">" is refused with a plain line to that client alone, and its old name stays. Lines starting with "<" or ">" are never relayed: a
 // relayed login would make every client answer it, and a relayed ">login:" would rename them.
 class ChatServer : public QObject {
     Q_OBJECT

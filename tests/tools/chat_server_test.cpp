@@ -1,8 +1,11 @@
-#include "TestClient.h"
+#include "test_client.h"
 
-#include "ChatServer.h"
+#include "chat_server.h"
+
+#include "ChatPageState.h"
 
 #include <QHostAddress>
+#include <QLineEdit>
 
 #include "chat/QtPrinters.h"
 
@@ -46,7 +49,7 @@ protected:
 struct LoginCase {
     const char* name;
     QString line;
-    QString expectedAnswer;
+    // Empty when the name is refused: the answer is then a plain line, never a command.
     QString expectedNickname;
 };
 
@@ -58,7 +61,7 @@ void PrintTo(const LoginCase& row, std::ostream* out)
 
 class ChatServerLoginTest : public ChatServerTest, public ::testing::WithParamInterface<LoginCase> {};
 
-TEST_P(ChatServerLoginTest, AnswersTheSenderAloneWithTheTrimmedName)
+TEST_P(ChatServerLoginTest, AnswersTheSenderAlone)
 {
     Clients clients = connectClients(2);
     TestClient& sender = *clients[0];
@@ -70,21 +73,89 @@ TEST_P(ChatServerLoginTest, AnswersTheSenderAloneWithTheTrimmedName)
     ASSERT_TRUE(other.waitForReceived(1));
     EXPECT_EQ(other.received(), QStringList({ QStringLiteral("after login") }));
     ASSERT_TRUE(sender.waitForReceived(2));
-    EXPECT_EQ(sender.received(), QStringList({ GetParam().expectedAnswer, QStringLiteral("after login") }));
-    EXPECT_EQ(server.nicknames(), QStringList({ GetParam().expectedNickname }));
+    ASSERT_EQ(sender.received().size(), 2);
+    EXPECT_EQ(sender.received()[1], QStringLiteral("after login"));
+    const QString& answer = sender.received()[0];
+    const QString& nickname = GetParam().expectedNickname;
+    if (nickname.isEmpty()) {
+        EXPECT_TRUE(answer.startsWith(QStringLiteral("로그인 거부: "))) << answer.toStdString();
+        EXPECT_TRUE(server.nicknames().isEmpty());
+    } else {
+        EXPECT_EQ(answer, QStringLiteral(">login:") + nickname);
+        EXPECT_EQ(server.nicknames(), QStringList({ nickname }));
+    }
 }
 
 const LoginCase loginCases[] = {
-    { "PlainName", QStringLiteral("<login:kim"), QStringLiteral(">login:kim"), QStringLiteral("kim") },
-    { "Trimmed", QStringLiteral("<login:  kim \t"), QStringLiteral(">login:kim"), QStringLiteral("kim") },
-    { "UnicodeSpaceTrimmed", QStringLiteral("<login:\u3000김철수\u3000"), QStringLiteral(">login:김철수"),
-        QStringLiteral("김철수") },
-    { "KeepsLaterColons", QStringLiteral("<login:a:b"), QStringLiteral(">login:a:b"), QStringLiteral("a:b") },
-    { "EmptyName", QStringLiteral("<login:"), QStringLiteral(">login:"), QString() },
+    { "PlainName", QStringLiteral("<login:kim"), QStringLiteral("kim") },
+    { "Trimmed", QStringLiteral("<login:  kim \t"), QStringLiteral("kim") },
+    { "UnicodeSpaceTrimmed", QStringLiteral("<login:\u3000김철수\u3000"), QStringLiteral("김철수") },
+    { "KeepsLaterColons", QStringLiteral("<login:a:b"), QStringLiteral("a:b") },
+    { "CommandCharacterInside", QStringLiteral("<login:a<3"), QStringLiteral("a<3") },
+    { "EmptyNameRefused", QStringLiteral("<login:"), QString() },
+    { "BlankNameRefused", QStringLiteral("<login: \t\u3000 "), QString() },
+    { "LessThanRefused", QStringLiteral("<login:<3"), QString() },
+    { "GreaterThanRefused", QStringLiteral("<login:>login:x"), QString() },
+    { "CommandAfterBlanksRefused", QStringLiteral("<login:  <msg"), QString() },
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ChatServerLoginTest, ::testing::ValuesIn(loginCases),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The game itself as the client: what the player types goes through its parser, and what the
+// server answers is listed and parsed exactly as in play.
+class ChatServerGameClientTest : public ChatServerTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void openGame()
+    {
+        game = std::make_unique<ChatPageState>(server.url());
+        game->resize(1920, 1080);
+        game->show();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return game->chatSocket->state() == ChatSocket::State::Open; }, TestClient::waitLimitMs));
+    }
+
+    void type(const QString& text)
+    {
+        game->inputController->setFocus();
+        game->inputController->setText(text);
+        QTest::keyClick(game->inputController, Qt::Key_Return);
+    }
+
+    bool waitForListed(int count)
+    {
+        return QTest::qWaitFor([&] { return game->chatLines.size() >= count; }, TestClient::waitLimitMs);
+    }
+
+    std::unique_ptr<ChatPageState> game;
+};
+
+TEST_P(ChatServerGameClientTest, AHostileNameIsRefusedVisiblyAndTheOldNameKeepsTalking)
+{
+    Clients others = connectClients(1);
+    openGame();
+    ASSERT_TRUE(waitForClientCount(2));
+    type(QStringLiteral("<login:kim"));
+    ASSERT_TRUE(waitForListed(1));
+    ASSERT_EQ(game->nickname, QStringLiteral("kim"));
+
+    type(QString::fromUtf8(GetParam()));
+    ASSERT_TRUE(waitForListed(2));
+    const QString answer = game->chatLines[1];
+    EXPECT_TRUE(answer.startsWith(QStringLiteral("로그인 거부: "))) << answer.toStdString();
+    EXPECT_EQ(game->nickname, QStringLiteral("kim"));
+    EXPECT_EQ(server.nicknames(), QStringList({ QStringLiteral("kim") }));
+
+    type(QStringLiteral("still me"));
+    ASSERT_TRUE(others[0]->waitForReceived(1));
+    EXPECT_EQ(others[0]->received(), QStringList({ QStringLiteral("kim : still me") }))
+        << "the refusal reaches the sender alone and the next line is relayed under the old name";
+    ASSERT_TRUE(waitForListed(3));
+    EXPECT_EQ(game->chatLines[2], QStringLiteral("kim : still me"));
+}
+
+INSTANTIATE_TEST_SUITE_P(TypedLines, ChatServerGameClientTest,
+    ::testing::Values("<login:<3", "<login:>login:x", "<login:   <3", "<login:", "<login:\u3000"));
 
 TEST_F(ChatServerTest, PlainLineReachesEveryClientIncludingTheSender)
 {

@@ -1,6 +1,6 @@
-#include "TestClient.h"
+#include "test_client.h"
 
-#include "ChatServer.h"
+#include "chat_server.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>

@@ -1,7 +1,9 @@
-#include "ChatServer.h"
+#include "chat_server.h"
 
 #include <QWebSocket>
 #include <QWebSocketServer>
+
+#include <optional>
 
 namespace {
 
@@ -10,6 +12,18 @@ const QString loginPrefix = QStringLiteral("<login:");
 bool isCommandLine(const QString& message)
 {
     return message.startsWith(u'<') || message.startsWith(u'>');
+}
+
+// Why a nickname cannot be taken, or nothing when it can. Every line of a user goes out as
+// "NAME : text", so a name starting with "<" or ">" would turn each of them into a command line
+// that is never relayed, and an empty name would leave the others guessing who speaks.
+std::optional<QString> nicknameRefusal(const QString& nickname)
+{
+    if (nickname.isEmpty())
+        return QStringLiteral("로그인 거부: 닉네임이 비어 있습니다");
+    if (isCommandLine(nickname))
+        return QStringLiteral("로그인 거부: 닉네임은 < 또는 >로 시작할 수 없습니다");
+    return std::nullopt;
 }
 
 } // namespace
@@ -82,6 +96,11 @@ void ChatServer::handleTextMessage(QWebSocket* client, const QString& message)
 {
     if (message.startsWith(loginPrefix)) {
         const QString nickname = message.mid(loginPrefix.size()).trimmed();
+        // The refusal is a plain line, so the client lists it and keeps its old name.
+        if (const std::optional<QString> refusal = nicknameRefusal(nickname)) {
+            client->sendTextMessage(*refusal);
+            return;
+        }
         m_nicknames.insert(client, nickname);
         client->sendTextMessage(QStringLiteral(">login:") + nickname);
         return;
