@@ -8,6 +8,7 @@ packages=(
   cmake ninja-build g++ git pkg-config
   qt6-base-dev qt6-websockets-dev qt6-multimedia-dev libqt6multimedia6
   libgtest-dev libgmock-dev libbenchmark-dev
+  libhiredis-dev redis-server
   xvfb xdotool imagemagick x11-utils libxcb1-dev fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev file lintian
 )
