@@ -109,6 +109,7 @@ PictureList drawEverything()
     addHud(pictures);
     addResultBoards(pictures);
     addIcons(pictures);
+    addFeedback(pictures);
     return pictures;
 }
 
