@@ -81,7 +81,9 @@ int runMemoryChild(int argc, char** argv)
     ChatApp window(closedChatServer());
     int painted = 0;
     QObject::connect(window.page().gameView(), &GameView::framePainted, [&painted] { ++painted; });
-    window.showWhenReady();
+    // The full-size window, on a screen with room for it and its frame; the offscreen platform's
+    // own screen is smaller.
+    window.showWithin(QRect(0, 0, 2560, 1440));
     // The script takes over once the window is on screen and the game has painted a frame.
     QElapsedTimer shown;
     shown.start();

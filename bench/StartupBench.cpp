@@ -91,7 +91,9 @@ int runStartupChild(int argc, char** argv, std::int64_t mainEntryNanoseconds)
         firstFrame = monotonicNanoseconds();
         QTimer::singleShot(0, &application, &QCoreApplication::quit);
     });
-    QTimer::singleShot(0, &window, &ChatApp::showWhenReady);
+    // The full-size window, on a screen with room for it and its frame; the offscreen platform's
+    // own screen is smaller.
+    QTimer::singleShot(0, &window, [&window] { window.showWithin(QRect(0, 0, 2560, 1440)); });
     QTimer::singleShot(childGiveUpMs, &application, &QCoreApplication::quit);
     application.exec();
     if (firstFrame == 0) {

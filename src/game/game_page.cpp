@@ -93,12 +93,20 @@ void GamePage::gameOver(const EventPayload& payload)
 {
     (void)payload;
     isGameOver = true;
+    if (moleCharacter)
+        moleCharacter->endGame();
     m_feedback.gameEnded(true);
 }
 
 void GamePage::showPopup()
 {
+    // A game that has ended, by success or an earlier time-out, already shows its one popup.
+    if (isGameOver)
+        return;
     isGameOver = true;
+    // The time-out is final: the mole must not dig on to depth 100 and show a second popup.
+    if (moleCharacter)
+        moleCharacter->endGame();
     popup = putOnHeadsUpLayer(std::make_unique<GamePopup>(QStringLiteral("game_over.png")));
     m_feedback.gameEnded(false);
 }

@@ -34,9 +34,11 @@ public:
 
     // "ChangeLeftTime": adds the real number of seconds in the payload, at any time.
     void changeTime(const EventPayload& payload);
-    // "GameSuccess": stops the clock and the background; the mole shows its own popup.
+    // "GameSuccess": stops the clock and the background and ends the mole's play; the mole shows
+    // its own popup.
     void gameOver(const EventPayload& payload);
-    // Ends the game by time-out and shows the game-over popup.
+    // Ends the game by time-out, for the mole too, and shows the game-over popup; once the game
+    // has ended it does nothing.
     void showPopup();
 
     // What the game adds for the player's eyes and ears around its rules.

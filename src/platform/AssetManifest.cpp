@@ -24,6 +24,7 @@ const QStringList& images()
             QStringLiteral("mole_character_dig.png"),
             QStringLiteral("mole_character_jump.png"),
             QStringLiteral("dot.png"),
+            QStringLiteral("minus.png"),
             QStringLiteral("time.png"),
             QStringLiteral("game_over.png"),
             QStringLiteral("game_success.png"),

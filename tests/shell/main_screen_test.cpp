@@ -28,7 +28,9 @@ protected:
     {
         ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
         app = std::make_unique<ChatApp>(server.serverUrl());
-        app->showWhenReady();
+        // A screen with room for the full-size window and its frame; the offscreen platform's own
+        // screen is smaller than the window.
+        app->showWithin(QRect(0, 0, 2560, 1440));
         ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
         // The input field takes the keyboard once the first frame has been drawn.
         ASSERT_TRUE(QTest::qWaitFor([this] { return page().inputController->hasFocus(); }, 3000));
