@@ -4,6 +4,7 @@
 #include "platform/AssetPaths.h"
 #include "platform/ChatSettings.h"
 #include "platform/Startup.h"
+#include "platform/sound_switch.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -48,6 +49,9 @@ int main(int argc, char** argv)
         return fail(problems);
     if (const QString error = Startup::loadAssets(); !error.isEmpty())
         return fail({ error });
+    // The player's sound switch holds from the first sound on; the records behind it are read
+    // here, and a missing or damaged file only costs a console line.
+    SoundSwitch::applySaved();
 
     const auto chatServer = ChatSettings::chatServerUrl();
     if (const auto* error = std::get_if<QString>(&chatServer))

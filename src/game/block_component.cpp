@@ -4,6 +4,8 @@
 #include "engine/OpacityEffect.h"
 #include "engine/SpriteComponent.h"
 #include "functions/event_bus.h"
+#include "game/break_effects.h"
+#include "platform/sound_effects.h"
 
 #include <QPainter>
 
@@ -71,16 +73,20 @@ void BlockComponent::destory()
         return;
     m_destroyed = true;
     auto& bus = EventBus::instance();
-    if (blockType == BlockType::item1)
+    if (blockType == BlockType::item1) {
+        SoundEffects::instance().play(SoundEffect::timeBox);
         bus.publish(QStringLiteral("ChangeLeftTime"), 10.0);
-    else if (blockType == BlockType::item2)
+    } else if (blockType == BlockType::item2) {
+        SoundEffects::instance().play(SoundEffect::powerBox);
         bus.publish(QStringLiteral("AddAttackPower"), 1);
+    }
 
     if (!blockSprite) {
         // Not loaded yet: there is no picture to fade, so the block simply goes.
         removeFromParent();
         return;
     }
+    BreakEffects::show(*this);
     auto fade = OpacityEffect::to(0.0, fadeSeconds);
     fade->setOnComplete([this] { removeFromParent(); });
     blockSprite->add(std::move(fade));

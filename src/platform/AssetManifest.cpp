@@ -1,5 +1,7 @@
 #include "platform/AssetManifest.h"
 
+#include "platform/sound_effects.h"
+
 namespace AssetManifest {
 
 const QStringList& images()
@@ -29,7 +31,15 @@ const QStringList& images()
             QStringLiteral("menu_button.png"),
             appIconImage,
             sendIconImage,
+            QStringLiteral("icon_depth.png"),
+            QStringLiteral("icon_power.png"),
+            QStringLiteral("icon_clock.png"),
+            QStringLiteral("sound_on.png"),
+            QStringLiteral("sound_off.png"),
+            QStringLiteral("controls_hint.png"),
         };
+        for (const char* kind : { "block1", "block2", "block3", "block4", "block5", "item1", "item2" })
+            names.append(QStringLiteral("chip_%1.png").arg(QLatin1String(kind)));
         for (int digit = 0; digit <= 9; ++digit)
             names.append(QString::number(digit) + QStringLiteral(".png"));
         return names;
@@ -39,7 +49,7 @@ const QStringList& images()
 
 const QStringList& audio()
 {
-    static const QStringList list { musicFile };
+    static const QStringList list = QStringList { musicFile } + SoundEffects::fileNames();
     return list;
 }
 

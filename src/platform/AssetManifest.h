@@ -14,7 +14,7 @@ inline const QString sendIconImage = QStringLiteral("send_icon.png");
 
 // Image file names under assets/images/.
 const QStringList& images();
-// Music file names under assets/audio/.
+// Music and sound effect file names under assets/audio/.
 const QStringList& audio();
 // Font file names under assets/fonts/.
 const QStringList& fonts();
