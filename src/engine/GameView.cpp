@@ -1,7 +1,9 @@
 #include "engine/GameView.h"
 
+#include "engine/CameraComponent.h"
 #include "engine/FocusNode.h"
 #include "engine/Game.h"
+#include "engine/Images.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -119,6 +121,10 @@ void GameView::showEvent(QShowEvent* event)
 void GameView::paintEvent(QPaintEvent* event)
 {
     m_paintPending = false;
+    // Once the view is on screen its scale is settled, and the pictures still to be decoded can
+    // be decoded at the size they will be drawn at.
+    if (const CameraComponent* camera = m_game.camera())
+        Images::instance().setDrawScale(camera->viewScale(size()) * devicePixelRatioF());
     // The painter is clipped to the event's region; the game skips what lies outside it.
     QPainter painter(this);
     painter.fillRect(event->rect(), paneColor);
