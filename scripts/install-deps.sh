@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the game, its tools and its tests need, when any is missing.
+# Installs the Debian 12 packages the game, its tools, its tests and its packaging need, when any
+# is missing.
 # Runs apt-get through sudo when not run as root.
 set -euo pipefail
 
@@ -8,6 +9,7 @@ packages=(
   qt6-base-dev qt6-websockets-dev qt6-multimedia-dev libqt6multimedia6
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool imagemagick x11-utils libxcb1-dev fonts-dejavu-core
+  desktop-file-utils appstream dpkg-dev file lintian
 )
 if [ "${TUNNIX_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev)

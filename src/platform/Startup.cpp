@@ -66,6 +66,12 @@ namespace Startup {
 
 QStringList checkAssets()
 {
+    const QStringList folders = AssetPaths::searchedFolders();
+    const QString places = folders.join(QStringLiteral(", then "));
+    const QString root = AssetPaths::root();
+    if (!QFileInfo(root).isDir())
+        return { QStringLiteral("no assets folder found (looked in %1)").arg(places) };
+
     QStringList problems;
     auto check = [&problems](const QString& path, bool isImage) {
         const QString problem = problemWith(path, isImage);
@@ -78,6 +84,10 @@ QStringList checkAssets()
         check(AssetPaths::audio(name), false);
     for (const QString& name : AssetManifest::fonts())
         check(AssetPaths::font(name), false);
+    // With more than one place to look, say which folder was used and which were tried, so a
+    // broken installation is not mistaken for a broken build (or the other way round).
+    if (!problems.isEmpty() && folders.size() > 1)
+        problems.append(QStringLiteral("assets folder in use: %1 (looked in %2)").arg(root, places));
     return problems;
 }
 

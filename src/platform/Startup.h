@@ -10,7 +10,9 @@
 namespace Startup {
 
 // Every file of the asset manifest that is missing or unreadable, one message each, naming the
-// file and where it was looked for. Empty when all is well.
+// file and where it was looked for, then a line naming the folder in use and every folder
+// searched. A single message naming every place searched when no assets folder exists at all.
+// Empty when all is well.
 QStringList checkAssets();
 
 // Loads the game font (mapping the game's font family to it) and decodes the pictures the first
