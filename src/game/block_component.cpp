@@ -43,6 +43,21 @@ void BlockComponent::onLoad()
     blockSprite = add(std::move(sprite));
 }
 
+QRectF BlockComponent::paintBounds() const
+{
+    return QRectF(barInset, barTop, double(size().x) - 2 * barInset, barHeight);
+}
+
+void BlockComponent::update(double dt)
+{
+    (void)dt;
+    if (hp == m_reportedHp && maxHp == m_reportedMaxHp)
+        return;
+    m_reportedHp = hp;
+    m_reportedMaxHp = maxHp;
+    markChanged();
+}
+
 void BlockComponent::render(QPainter& painter)
 {
     const double ratio = maxHp > 0 ? double(hp) / double(maxHp) : 0.0;

@@ -47,6 +47,12 @@ const QStringList& images()
     return list;
 }
 
+const QStringList& firstScreenImages()
+{
+    static const QStringList list { QStringLiteral("title.png"), appIconImage, sendIconImage };
+    return list;
+}
+
 const QStringList& audio()
 {
     static const QStringList list = QStringList { musicFile } + SoundEffects::fileNames();

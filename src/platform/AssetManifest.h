@@ -14,6 +14,9 @@ inline const QString sendIconImage = QStringLiteral("send_icon.png");
 
 // Image file names under assets/images/.
 const QStringList& images();
+// The images the first screen shows (the title, the window's and the chat panel's icons):
+// decoded before the window opens.
+const QStringList& firstScreenImages();
 // Music and sound effect file names under assets/audio/.
 const QStringList& audio();
 // Font file names under assets/fonts/.

@@ -14,6 +14,36 @@
 
 namespace {
 
+QString loadFont()
+{
+    const QString fontPath = AssetPaths::font(AssetManifest::gameFontFile);
+    const int fontId = QFontDatabase::addApplicationFont(fontPath);
+    const QStringList families = QFontDatabase::applicationFontFamilies(fontId);
+    if (fontId < 0 || families.isEmpty())
+        return QStringLiteral("cannot load the game font %1").arg(fontPath);
+    QFont::insertSubstitution(GameFunction::fontFamily, families.first());
+    return {};
+}
+
+// Decodes the pictures now and returns the first failure's message, naming its file.
+QString decodeNow(const QStringList& names)
+{
+    Images& images = Images::instance();
+    QString error;
+    images.setFailureHandler([&error](const QString& message) {
+        if (error.isEmpty())
+            error = message;
+    });
+    for (const QString& name : names) {
+        if (images.load(name)->isNull() && error.isEmpty())
+            error = QStringLiteral("cannot decode image %1").arg(AssetPaths::image(name));
+        if (!error.isEmpty())
+            break;
+    }
+    images.setFailureHandler({});
+    return error;
+}
+
 QString problemWith(const QString& path, bool isImage)
 {
     const QFileInfo info(path);
@@ -63,20 +93,20 @@ QStringList checkAssets()
 
 QString loadAssets()
 {
-    const QString fontPath = AssetPaths::font(AssetManifest::gameFontFile);
-    const int fontId = QFontDatabase::addApplicationFont(fontPath);
-    const QStringList families = QFontDatabase::applicationFontFamilies(fontId);
-    if (fontId < 0 || families.isEmpty())
-        return QStringLiteral("cannot load the game font %1").arg(fontPath);
-    QFont::insertSubstitution(GameFunction::fontFamily, families.first());
+    if (const QString error = loadFont(); !error.isEmpty())
+        return error;
+    Images::instance().setFolder(AssetPaths::root() + QStringLiteral("/images"));
+    return decodeNow(AssetManifest::images());
+}
 
+QString loadFirstScreen(const std::vector<PlannedPicture>& plan)
+{
+    if (const QString error = loadFont(); !error.isEmpty())
+        return error;
     Images& images = Images::instance();
     images.setFolder(AssetPaths::root() + QStringLiteral("/images"));
-    for (const QString& name : AssetManifest::images()) {
-        if (images.load(name)->isNull())
-            return QStringLiteral("cannot decode image %1").arg(AssetPaths::image(name));
-    }
-    return {};
+    images.planDrawnSizes(plan);
+    return decodeNow(AssetManifest::firstScreenImages());
 }
 
 bool prepareForTests()
