@@ -1,6 +1,7 @@
 #include "ChatPageState.h"
 
 #include "ChatLineModel.h"
+#include "chat_line_view.h"
 #include "engine/GameView.h"
 #include "engine/Images.h"
 #include "platform/AssetManifest.h"
@@ -9,7 +10,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QListView>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolButton>
@@ -23,9 +23,7 @@ QString chatPanelStyle()
     return QStringLiteral(
         "#chatPanel { background: #F6EBDD; border-left: 3px solid #3B2418; }"
         "#chatTopBar { background: #5A3A26; border-bottom: 3px solid #3B2418; }"
-        "QListView { background: #FFF8EE; border: none; color: #3B2418; font-size: 15px; padding: 4px; }"
-        "QListView::item { padding: 6px 8px; border-bottom: 1px solid #EAD9C4; }"
-        "QListView::item:selected { background: #FFE3B8; color: #3B2418; }"
+        "#chatList { background: #FFF8EE; border: none; color: #3B2418; font-size: 15px; }"
         "#chatInput { background: white; border: 2px solid #B07A4A; border-radius: 10px; padding: 6px 10px;"
         " font-size: 15px; color: #3B2418; }"
         "#chatInput:focus { border-color: #FF9800; }"
@@ -109,17 +107,10 @@ QWidget* ChatPageState::buildChatPanel()
 
     column->addWidget(topBar);
 
-    m_chatList = new QListView(panel);
+    m_chatList = new ChatLineView(panel);
+    m_chatList->setObjectName(QStringLiteral("chatList"));
     m_lineModel = new ChatLineModel(chatLines, m_chatList);
     m_chatList->setModel(m_lineModel);
-    m_chatList->setWordWrap(true);
-    m_chatList->setTextElideMode(Qt::ElideNone);
-    m_chatList->setUniformItemSizes(false);
-    m_chatList->setResizeMode(QListView::Adjust);
-    m_chatList->setLayoutMode(QListView::Batched);
-    m_chatList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_chatList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chatList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     listScroller = m_chatList->verticalScrollBar();
     column->addWidget(m_chatList, 1);
 

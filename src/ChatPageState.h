@@ -15,10 +15,10 @@
 
 class GameView;
 class QLineEdit;
-class QListView;
 class QScrollBar;
 class QToolButton;
 class ChatLineModel;
+class ChatLineView;
 class ChatPageState;
 
 // The main screen's description: it has nothing of its own and only makes its state.
@@ -53,7 +53,7 @@ public:
     std::unique_ptr<TunnixFrame> gameRoot;
 
     GameView* gameView() const { return m_gameView; }
-    QListView* chatList() const { return m_chatList; }
+    ChatLineView* chatList() const { return m_chatList; }
     QToolButton* sendButton() const { return m_sendButton; }
     AfterFrameActions& afterFrame() { return m_afterFrame; }
 
@@ -87,7 +87,7 @@ private:
 
     AfterFrameActions m_afterFrame;
     GameView* m_gameView = nullptr;
-    QListView* m_chatList = nullptr;
+    ChatLineView* m_chatList = nullptr;
     ChatLineModel* m_lineModel = nullptr;
     QToolButton* m_sendButton = nullptr;
 };
