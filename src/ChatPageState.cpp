@@ -6,6 +6,7 @@
 #include "engine/Images.h"
 #include "platform/AssetManifest.h"
 #include "platform/Console.h"
+#include "platform/chat_font.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -23,9 +24,9 @@ QString chatPanelStyle()
     return QStringLiteral(
         "#chatPanel { background: #F6EBDD; border-left: 3px solid #3B2418; }"
         "#chatTopBar { background: #5A3A26; border-bottom: 3px solid #3B2418; }"
-        "#chatList { background: #FFF8EE; border: none; color: #3B2418; font-size: 15px; }"
+        "#chatList { background: #FFF8EE; border: none; color: #3B2418; }"
         "#chatInput { background: white; border: 2px solid #B07A4A; border-radius: 10px; padding: 6px 10px;"
-        " font-size: 15px; color: #3B2418; }"
+        " color: #3B2418; }"
         "#chatInput:focus { border-color: #FF9800; }"
         "#sendButton { background: #FFAB40; border: 2px solid #3B2418; border-radius: 10px; padding: 4px; }"
         "#sendButton:pressed { background: #FF9800; }");
@@ -96,6 +97,9 @@ QWidget* ChatPageState::buildChatPanel()
     panel->setFixedWidth(chatPanelWidth);
     panel->setAttribute(Qt::WA_StyledBackground);
     panel->setStyleSheet(chatPanelStyle());
+    // One face for every chat line and the field; the game's texts keep the game font. Each
+    // widget that shows text gets it itself: under a style sheet, fonts are not inherited.
+    const QFont chatFont = ChatFont::panelFont(chatFontPixelSize);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -109,6 +113,7 @@ QWidget* ChatPageState::buildChatPanel()
 
     m_chatList = new ChatLineView(panel);
     m_chatList->setObjectName(QStringLiteral("chatList"));
+    m_chatList->setFont(chatFont);
     m_lineModel = new ChatLineModel(chatLines, m_chatList);
     m_chatList->setModel(m_lineModel);
     listScroller = m_chatList->verticalScrollBar();
@@ -118,6 +123,7 @@ QWidget* ChatPageState::buildChatPanel()
     inputRow->setContentsMargins(8, 8, 8, 8);
     auto* field = new QLineEdit(panel);
     field->setObjectName(QStringLiteral("chatInput"));
+    field->setFont(chatFont);
     inputController = field;
     inputFocusNode.attach(field);
     connect(field, &QLineEdit::returnPressed, this, [this] {

@@ -34,6 +34,7 @@ class ChatPageState : public QWidget {
 
 public:
     static constexpr int chatPanelWidth = 360;
+    static constexpr int chatFontPixelSize = 15;
 
     // Starts connecting to the chat server at once; the connection is made in the background.
     explicit ChatPageState(const QUrl& chatServer, QWidget* parent = nullptr);

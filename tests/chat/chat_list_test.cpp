@@ -1,9 +1,14 @@
 #include "chat_line_view.h"
 #include "chat_page_fixture.h"
 #include "engine/GameView.h"
+#include "functions/game_function.h"
 
 #include <QAbstractItemView>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGlyphRun>
 #include <QHelpEvent>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextLayout>
@@ -220,6 +225,60 @@ TEST_F(ChatListTest, MarkupIsShownAsItsLiteralCharactersAndRowsHaveNoTooltip)
     EXPECT_FALSE(QToolTip::isVisible()) << "tooltip: " << QToolTip::text().toStdString();
     EXPECT_TRUE(QToolTip::text().isEmpty());
     QToolTip::hideText();
+}
+
+TEST_F(ChatListTest, TheWholePanelUsesOneRegularKoreanFaceAndTheGameKeepsItsOwn)
+{
+    openConnected();
+    QAbstractItemView& list = listOf(*page);
+    for (QWidget* widget : { static_cast<QWidget*>(&list), static_cast<QWidget*>(&field()) }) {
+        const QFontInfo info(widget->font());
+        EXPECT_EQ(info.family(), QStringLiteral("NanumGothic")) << widget->metaObject()->className();
+        EXPECT_EQ(info.weight(), int(QFont::Normal)) << widget->metaObject()->className();
+    }
+
+    // A line mixing Latin letters, Hangul, digits and punctuation is drawn from that one face.
+    QTextLayout layout(QStringLiteral("hello 안녕하세요, friend 123 (ok?)"), list.font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList faces;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        faces.append(run.rawFont().familyName() + QStringLiteral(" %1").arg(run.rawFont().weight()));
+    faces.removeDuplicates();
+    EXPECT_EQ(faces, QStringList { QStringLiteral("NanumGothic 400") });
+
+    EXPECT_EQ(QFontInfo(QFont(GameFunction::fontFamily)).family(), QStringLiteral("NanumSquareRound"));
+}
+
+TEST_F(ChatListTest, EmojiAreDrawnInColourWhereTheSystemHasAColourEmojiFace)
+{
+    if (!QFontDatabase::families().contains(QStringLiteral("Noto Color Emoji")))
+        GTEST_SKIP() << "no colour emoji font here (Debian: fonts-noto-color-emoji)";
+    openConnected();
+    QAbstractItemView& list = listOf(*page);
+    // Some of these the system's own fallback would take from a black-and-white face.
+    const QStringList emoji { QStringLiteral("😀"), QStringLiteral("🐱"), QStringLiteral("😂"),
+        QStringLiteral("🍎"), QStringLiteral("🚀") };
+    for (const QString& line : emoji)
+        peer().sendTextMessage(QStringLiteral("ok ") + line);
+    ASSERT_TRUE(waitForLines(int(emoji.size())));
+    waitForFrame();
+
+    const QImage shown = shownList(list);
+    for (int row = 0; row < emoji.size(); ++row) {
+        const QRect area = list.visualRect(list.model()->index(row, 0)) & shown.rect();
+        int colourful = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor pixel = shown.pixelColor(x, y);
+                const int spread = std::max({ pixel.red(), pixel.green(), pixel.blue() })
+                    - std::min({ pixel.red(), pixel.green(), pixel.blue() });
+                colourful += spread > 90 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(colourful, 20) << emoji[row].toStdString() << " is drawn without colour";
+    }
 }
 
 }
