@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // The panel wears the game's warm underground colours, so the window reads as one program.
@@ -74,6 +76,7 @@ void ChatPageState::initState()
     lineParser = std::make_unique<Parser>(chatSocket, [this](const QString& name) { nickname = name; });
     m_afterFrame.add([this] { inputFocusNode.requestFocus(); });
     connect(chatSocket, &ChatSocket::messageReceived, this, &ChatPageState::takeReceivedLine);
+    connect(chatSocket, &ChatSocket::stateChanged, this, &ChatPageState::connectionChanged);
 }
 
 void ChatPageState::buildLayout()
@@ -227,10 +230,12 @@ void ChatPageState::sendMessage()
         return;
     if (chatSocket->state() == ChatSocket::State::Ended && needsServer(text)) {
         // Nothing would go out: keep the line where the user can send it again later.
-        Console::writeLine(QStringLiteral("chat - not sent, the chat server is not connected: ") + text);
+        reportNotSent(text);
         m_afterFrame.add([this] { inputFocusNode.requestFocus(); });
         return;
     }
+    if (chatSocket->state() == ChatSocket::State::Opening && needsServer(text))
+        m_typedWhileOpening.append(text);
     if (lineParser->parse(text) == int(ParseCode::PlainOrServer))
         chatSocket->sendText(nickname + QStringLiteral(" : ") + text);
     m_afterFrame.add([this] {
@@ -239,6 +244,30 @@ void ChatPageState::sendMessage()
             inputController->clear();
         inputFocusNode.requestFocus();
     });
+}
+
+void ChatPageState::connectionChanged(ChatSocket::State state)
+{
+    if (state == ChatSocket::State::Open)
+        m_typedWhileOpening.clear();
+    if (state != ChatSocket::State::Ended || m_typedWhileOpening.isEmpty())
+        return;
+    // The socket dropped what it held back when the connection failed (or the screen went):
+    // the user is told which lines, and the last one waits in the field to be sent again, as a
+    // line typed after the end would. The field is only filled after the frame in which it is
+    // cleared of the line just sent, and only if the user has not started another one.
+    const QStringList lost = std::exchange(m_typedWhileOpening, {});
+    for (const QString& line : lost)
+        reportNotSent(line);
+    m_afterFrame.add([this, last = lost.last()] {
+        if (inputController && inputController->text().isEmpty())
+            inputController->setText(last);
+    });
+}
+
+void ChatPageState::reportNotSent(const QString& typed)
+{
+    Console::writeLine(QStringLiteral("chat - not sent, the chat server is not connected: ") + typed);
 }
 
 bool ChatPageState::needsServer(const QString& line) const

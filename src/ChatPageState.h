@@ -73,6 +73,8 @@ private:
     void scrollListToEnd();
     void scrollListToEndAfterFrame();
     bool needsServer(const QString& line) const;
+    void connectionChanged(ChatSocket::State state);
+    static void reportNotSent(const QString& typed);
     void takeReceivedLine(const QString& textForm);
     void openReceivePass();
     void handleWaitingLines();
@@ -85,6 +87,9 @@ private:
     QElapsedTimer m_receivePass;
     bool m_receivePassOpen = false;
     bool m_scrollQueued = false;
+    // Lines typed while the connection was still opening, as typed: the socket holds them back
+    // until it is open, and if it never opens the user must hear which they were.
+    QStringList m_typedWhileOpening;
 
     AfterFrameActions m_afterFrame;
     GameView* m_gameView = nullptr;

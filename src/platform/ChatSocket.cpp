@@ -120,8 +120,9 @@ void ChatSocket::handleError(QAbstractSocket::SocketError)
 void ChatSocket::end(const QString& consoleLine)
 {
     m_heldBack.clear();
-    setState(State::Ended);
+    // The reason comes first, before anything listeners write about the end.
     Console::writeLine(consoleLine);
+    setState(State::Ended);
     // A failed connection may leave the socket half open; abort() releases it without waiting.
     m_socket->abort();
 }
