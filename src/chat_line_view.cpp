@@ -251,7 +251,7 @@ void ChatLineView::layOutAll()
     m_rowBottoms.clear();
     m_longRows.clear();
     m_layouts.clear();
-    m_oneLineCheck.reset();
+    m_quickMeasure.reset();
     m_layoutWidth = textWidth();
     const int rows = model() ? model()->rowCount(rootIndex()) : 0;
     m_rowBottoms.reserve(size_t(rows));
@@ -273,10 +273,14 @@ int ChatLineView::measureRow(int row)
 {
     const int lineSpacing = fontMetrics().lineSpacing();
     const QString shown = shownTextOf(row);
-    if (!m_oneLineCheck)
-        m_oneLineCheck = std::make_unique<ChatRowText::OneLineCheck>(font());
-    if (m_oneLineCheck->fits(shown, m_layoutWidth))
-        return 2 * rowPaddingY + std::max(m_oneLineCheck->lineHeight(), lineSpacing) + separatorHeight;
+    if (!m_quickMeasure)
+        m_quickMeasure = std::make_unique<QuickLineMeasure>(font());
+    if (const std::optional<int> quick = m_quickMeasure->textHeight(shown, m_layoutWidth)) {
+        // Debug builds check every quick answer against a real layout.
+        Q_ASSERT_X(*quick == ChatRowText::heightOf(*ChatRowText::layOut(shown, { 0, int(shown.size()) }, font(), m_layoutWidth)),
+            "ChatLineView", "a quick measure disagrees with the layout");
+        return 2 * rowPaddingY + std::max(*quick, lineSpacing) + separatorHeight;
+    }
     const QList<ChatRowText::Piece> pieces = ChatRowText::pieces(shown);
     RowPieces longRow;
     int textHeight = 0;

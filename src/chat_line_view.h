@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat_row_text.h"
+#include "quick_line_measure.h"
 
 #include <QAbstractItemView>
 #include <QCache>
@@ -73,7 +74,7 @@ private:
     // Laid-out pieces, by row and piece, costed by their characters: the rows in view and the
     // newest ones, which are the rows a chat shows.
     QCache<quint64, QTextLayout> m_layouts;
-    std::unique_ptr<ChatRowText::OneLineCheck> m_oneLineCheck;
+    std::unique_ptr<QuickLineMeasure> m_quickMeasure;
     int m_layoutWidth = -1;
     bool m_fullLayoutNeeded = false;
 };

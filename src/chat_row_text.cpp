@@ -1,12 +1,10 @@
 #include "chat_row_text.h"
 
 #include <QFont>
-#include <QFontMetricsF>
 #include <QTextBoundaryFinder>
 #include <QtMath>
 
 #include <algorithm>
-#include <limits>
 
 namespace ChatRowText {
 
@@ -87,62 +85,6 @@ std::unique_ptr<QTextLayout> layOut(const QString& shown, Piece piece, const QFo
     }
     layout->endLayout();
     return layout;
-}
-
-namespace {
-
-constexpr char16_t latinEnd = 0x250;
-constexpr char16_t hangulFirst = 0xAC00;
-constexpr char16_t hangulLast = 0xD7A3;
-constexpr int quickCheckLimit = 256;
-
-int slotOf(char16_t character)
-{
-    if (character >= 0x20 && character < latinEnd && (character < 0x7F || character >= 0xA0))
-        return character;
-    if (character >= hangulFirst && character <= hangulLast)
-        return latinEnd + (character - hangulFirst);
-    return -1;
-}
-
-}
-
-OneLineCheck::OneLineCheck(const QFont& font)
-    : m_font(font)
-    , m_face(QRawFont::fromFont(font))
-    , m_advances(size_t(latinEnd + hangulLast - hangulFirst + 1), -1.0f)
-{
-    const auto layout = layOut(QStringLiteral("Ag"), Piece { 0, 2 }, font, 1000);
-    m_lineHeight = heightOf(*layout);
-}
-
-bool OneLineCheck::fits(const QString& text, int width)
-{
-    if (text.isEmpty() || text.size() > quickCheckLimit)
-        return false;
-    const float room = 0.9f * float(width);
-    float used = 0;
-    for (const QChar character : text) {
-        used += advanceOf(character.unicode());
-        if (!(used <= room))
-            return false;
-    }
-    return true;
-}
-
-float OneLineCheck::advanceOf(char16_t character)
-{
-    const int slot = slotOf(character);
-    if (slot < 0)
-        return std::numeric_limits<float>::infinity();
-    float& advance = m_advances[size_t(slot)];
-    if (advance < 0) {
-        // A character the face lacks comes from another face, with other heights.
-        advance = m_face.supportsCharacter(QChar(character))
-            ? float(QFontMetricsF(m_font).horizontalAdvance(QChar(character)))
-            : std::numeric_limits<float>::infinity();
-    }
-    return advance;
 }
 
 int heightOf(const QTextLayout& layout)

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QFont>
 #include <QList>
-#include <QRawFont>
 #include <QString>
 #include <QTextLayout>
 
 #include <memory>
-#include <vector>
+
+class QFont;
 
 // How one chat line is broken into text lines: at word boundaries where it has any, and
 // anywhere where it has none, so that every character is shown and nothing is elided.
@@ -43,29 +42,5 @@ std::unique_ptr<QTextLayout> layOut(const QString& shown, Piece piece, const QFo
 
 // The height of a laid-out piece in whole pixels.
 int heightOf(const QTextLayout& layout);
-
-// Tells at a glance that a short line of plain Latin or Hangul letters fits on one text line,
-// without laying it out: most chat lines do, and laying out costs ten times more. It adds up the
-// advances of the characters, which the chat face itself must have, and keeps a tenth of the
-// width in hand for kerning; anything else is left to a real layout.
-class OneLineCheck {
-public:
-    explicit OneLineCheck(const QFont& font);
-
-    // True when the text certainly fits on one text line of the width.
-    bool fits(const QString& text, int width);
-    // The height of that one text line, as a layout in the chat face makes it.
-    int lineHeight() const { return m_lineHeight; }
-
-private:
-    float advanceOf(char16_t character);
-
-    QFont m_font;
-    QRawFont m_face;
-    int m_lineHeight = 0;
-    // Advances by character, found when first needed: Latin letters and symbols up to U+024F,
-    // then the Hangul syllables. Negative: not known yet; infinite: not the face's own.
-    std::vector<float> m_advances;
-};
 
 }

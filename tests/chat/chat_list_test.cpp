@@ -175,6 +175,8 @@ TEST_F(ChatListTest, EveryLineIsShownWholeWrappedOverAsManyTextLinesAsItNeeds)
     const std::vector<WrapCase> cases {
         { "300 characters without a space", QStringLiteral("abcdefghij").repeated(30) },
         { "2,100 Korean characters", koreanLine() },
+        // Laid out in pieces: far longer than any one layout is allowed to be.
+        { "an endless line of 100,000 characters without a space", QStringLiteral("endless").repeated(14'286).left(100'000) },
         { "many words", QStringLiteral("long words ").repeated(40).trimmed() },
         { "one short line", QStringLiteral("short") },
     };
