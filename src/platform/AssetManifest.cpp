@@ -61,7 +61,7 @@ const QStringList& audio()
 
 const QStringList& fonts()
 {
-    static const QStringList list { gameFontFile };
+    static const QStringList list { gameFontFile, chatFontFile };
     return list;
 }
 

@@ -8,6 +8,7 @@
 namespace AssetManifest {
 
 inline const QString gameFontFile = QStringLiteral("NanumSquareRoundEB.ttf");
+inline const QString chatFontFile = QStringLiteral("NanumGothic.ttf");
 inline const QString musicFile = QStringLiteral("intro.mp3");
 inline const QString appIconImage = QStringLiteral("app_icon.png");
 inline const QString sendIconImage = QStringLiteral("send_icon.png");

@@ -4,6 +4,7 @@
 #include "functions/game_function.h"
 #include "platform/AssetManifest.h"
 #include "platform/AssetPaths.h"
+#include "platform/chat_font.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,9 @@ QString loadFont()
     if (fontId < 0 || families.isEmpty())
         return QStringLiteral("cannot load the game font %1").arg(fontPath);
     QFont::insertSubstitution(GameFunction::fontFamily, families.first());
+    const QString chatFontPath = AssetPaths::font(AssetManifest::chatFontFile);
+    if (!ChatFont::load(chatFontPath))
+        return QStringLiteral("cannot load the chat font %1").arg(chatFontPath);
     return {};
 }
 

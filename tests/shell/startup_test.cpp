@@ -106,6 +106,16 @@ TEST_F(StartupCheckTest, AMissingFileIsNamedWithThePlaceItWasLookedFor)
     EXPECT_TRUE(problems[1].contains(QStringLiteral("intro.mp3")));
 }
 
+TEST_F(StartupCheckTest, TheChatPanelsFontIsCheckedLikeEveryOtherFile)
+{
+    const QString missing = copy.root() + QStringLiteral("/fonts/NanumGothic.ttf");
+    ASSERT_TRUE(QFile::remove(missing));
+    AssetPaths::setRoot(copy.root());
+    const QStringList problems = Startup::checkAssets();
+    ASSERT_EQ(problems.size(), 1) << problems.join(u'|').toStdString();
+    EXPECT_TRUE(problems[0].contains(missing)) << problems[0].toStdString();
+}
+
 TEST_F(StartupCheckTest, AnImageThatCannotBeDecodedIsReported)
 {
     QFile broken(copy.root() + QStringLiteral("/images/time.png"));
