@@ -11,6 +11,7 @@
 #include "functions/event_bus.h"
 #include "game/game_page.h"
 #include "game/mole_character.h"
+#include "game/picture_sizes.h"
 #include "platform/Startup.h"
 
 #include <QApplication>
@@ -69,7 +70,7 @@ void registerMemoryBenchmark()
 int runMemoryChild(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    if (!Startup::checkAssets().isEmpty() || !Startup::loadAssets().isEmpty()) {
+    if (!Startup::checkAssets().isEmpty() || !Startup::loadFirstScreen(gamePictureSizes()).isEmpty()) {
         std::fprintf(stderr, "memory child: the assets are missing or unreadable\n");
         return 2;
     }

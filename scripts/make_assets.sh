@@ -8,12 +8,18 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-assets"
 font_src=/usr/share/fonts/truetype/nanum/NanumSquareRoundEB.ttf
+chat_font_src=/usr/share/fonts/truetype/nanum/NanumGothic.ttf
 
-# The game font and its licence are shipped with the game; refresh them from
-# the Debian package when it is installed.
+# The game font, the chat panel's font and their licence are shipped with the
+# game; refresh them from the Debian packages when they are installed.
 if [[ -f $font_src ]]; then
     mkdir -p "$root/assets/fonts"
     cp "$font_src" "$root/assets/fonts/NanumSquareRoundEB.ttf"
+    cp /usr/share/doc/fonts-nanum/copyright "$root/assets/fonts/LICENSE-NanumFonts.txt"
+fi
+if [[ -f $chat_font_src ]]; then
+    mkdir -p "$root/assets/fonts"
+    cp "$chat_font_src" "$root/assets/fonts/NanumGothic.ttf"
     cp /usr/share/doc/fonts-nanum/copyright "$root/assets/fonts/LICENSE-NanumFonts.txt"
 fi
 

@@ -1,9 +1,12 @@
 #include "ChatApp.h"
 #include "ChatPageState.h"
 #include "engine/GameView.h"
+#include "engine/Images.h"
+#include "game/picture_sizes.h"
 #include "platform/AssetPaths.h"
 #include "platform/ChatSettings.h"
 #include "platform/Startup.h"
+#include "platform/sound_switch.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -43,11 +46,21 @@ int main(int argc, char** argv)
     // The desktop entry's name, so that the desktop shows the window under the game's own icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(TUNNIX_APP_ID));
 
-    // Everything the game reads is checked before any window opens.
+    // Everything the game reads is checked before any window opens, pictures by their headers;
+    // the first screen's pictures are decoded, the others follow on worker threads.
     if (const QStringList problems = Startup::checkAssets(); !problems.isEmpty())
         return fail(problems);
-    if (const QString error = Startup::loadAssets(); !error.isEmpty())
+    if (const QString error = Startup::loadFirstScreen(gamePictureSizes()); !error.isEmpty())
         return fail({ error });
+    // A picture whose header was fine but whose pixels are not ends the program the same way,
+    // only later.
+    Images::instance().setFailureHandler([](const QString& message) {
+        fail({ message });
+        QCoreApplication::exit(1);
+    });
+    // The player's sound switch holds from the first sound on; the records behind it are read
+    // here, and a missing or damaged file only costs a console line.
+    SoundSwitch::applySaved();
 
     const auto chatServer = ChatSettings::chatServerUrl();
     if (const auto* error = std::get_if<QString>(&chatServer))

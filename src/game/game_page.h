@@ -2,6 +2,7 @@
 
 #include "engine/PositionComponent.h"
 #include "functions/event_payload.h"
+#include "game/game_feedback.h"
 
 class BlockManagerComponent;
 class GamePopup;
@@ -40,8 +41,14 @@ public:
     // has ended it does nothing.
     void showPopup();
 
+    // What the game adds for the player's eyes and ears around its rules.
+    const GameFeedback& feedback() const { return m_feedback; }
+
 protected:
     void onLoad() override;
     void update(double dt) override;
     void onRemove() override;
+
+private:
+    GameFeedback m_feedback;
 };

@@ -4,6 +4,7 @@
 #include "functions/game_function.h"
 #include "platform/AssetManifest.h"
 #include "platform/AssetPaths.h"
+#include "platform/chat_font.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,39 @@
 #include <cstdio>
 
 namespace {
+
+QString loadFont()
+{
+    const QString fontPath = AssetPaths::font(AssetManifest::gameFontFile);
+    const int fontId = QFontDatabase::addApplicationFont(fontPath);
+    const QStringList families = QFontDatabase::applicationFontFamilies(fontId);
+    if (fontId < 0 || families.isEmpty())
+        return QStringLiteral("cannot load the game font %1").arg(fontPath);
+    QFont::insertSubstitution(GameFunction::fontFamily, families.first());
+    const QString chatFontPath = AssetPaths::font(AssetManifest::chatFontFile);
+    if (!ChatFont::load(chatFontPath))
+        return QStringLiteral("cannot load the chat font %1").arg(chatFontPath);
+    return {};
+}
+
+// Decodes the pictures now and returns the first failure's message, naming its file.
+QString decodeNow(const QStringList& names)
+{
+    Images& images = Images::instance();
+    QString error;
+    images.setFailureHandler([&error](const QString& message) {
+        if (error.isEmpty())
+            error = message;
+    });
+    for (const QString& name : names) {
+        if (images.load(name)->isNull() && error.isEmpty())
+            error = QStringLiteral("cannot decode image %1").arg(AssetPaths::image(name));
+        if (!error.isEmpty())
+            break;
+    }
+    images.setFailureHandler({});
+    return error;
+}
 
 QString problemWith(const QString& path, bool isImage)
 {
@@ -63,20 +97,20 @@ QStringList checkAssets()
 
 QString loadAssets()
 {
-    const QString fontPath = AssetPaths::font(AssetManifest::gameFontFile);
-    const int fontId = QFontDatabase::addApplicationFont(fontPath);
-    const QStringList families = QFontDatabase::applicationFontFamilies(fontId);
-    if (fontId < 0 || families.isEmpty())
-        return QStringLiteral("cannot load the game font %1").arg(fontPath);
-    QFont::insertSubstitution(GameFunction::fontFamily, families.first());
+    if (const QString error = loadFont(); !error.isEmpty())
+        return error;
+    Images::instance().setFolder(AssetPaths::root() + QStringLiteral("/images"));
+    return decodeNow(AssetManifest::images());
+}
 
+QString loadFirstScreen(const std::vector<PlannedPicture>& plan)
+{
+    if (const QString error = loadFont(); !error.isEmpty())
+        return error;
     Images& images = Images::instance();
     images.setFolder(AssetPaths::root() + QStringLiteral("/images"));
-    for (const QString& name : AssetManifest::images()) {
-        if (images.load(name)->isNull())
-            return QStringLiteral("cannot decode image %1").arg(AssetPaths::image(name));
-    }
-    return {};
+    images.planDrawnSizes(plan);
+    return decodeNow(AssetManifest::firstScreenImages());
 }
 
 bool prepareForTests()

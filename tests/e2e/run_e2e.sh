@@ -193,7 +193,7 @@ pass "the chat server listens on ws://$chat_host:1974"
 
 # QT_QPA_PLATFORM is set to offscreen for the other tests; this one needs the real window.
 env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1 QT_AUTO_SCREEN_SCALE_FACTOR=0 QT_ENABLE_HIGHDPI_SCALING=0 \
-  XDG_RUNTIME_DIR="$work/runtime" TUNNIX_CHAT_HOST="$chat_host" \
+  XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" TUNNIX_CHAT_HOST="$chat_host" \
   "$bin_dir/tunnix" >"$work/game.log" 2>"$work/game-stderr.log" &
 game_pid=$!
 started "$game_pid"

@@ -1,6 +1,4 @@
-#include "test_client.h"
-
-#include "chat_server.h"
+#include "chat_server_fixture.h"
 
 #include "ChatPageState.h"
 
@@ -12,39 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <vector>
 
 namespace {
 
-using Clients = std::vector<std::unique_ptr<TestClient>>;
-
-class ChatServerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0)) << server.errorString().toStdString();
-    }
-
-    // Clients that are connected and already counted by the server, so nothing sent afterwards
-    // can miss one of them.
-    Clients connectClients(int count)
-    {
-        Clients clients;
-        for (int i = 0; i < count; ++i) {
-            clients.push_back(std::make_unique<TestClient>(server.url()));
-            EXPECT_TRUE(clients.back()->waitUntilOpen());
-        }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return server.clientCount() == count; }, TestClient::waitLimitMs));
-        return clients;
-    }
-
-    bool waitForClientCount(int count)
-    {
-        return QTest::qWaitFor([&] { return server.clientCount() == count; }, TestClient::waitLimitMs);
-    }
-
-    ChatServer server;
-};
+using ChatServerTest = ChatServerFixture;
 
 struct LoginCase {
     const char* name;
@@ -79,10 +48,10 @@ TEST_P(ChatServerLoginTest, AnswersTheSenderAlone)
     const QString& nickname = GetParam().expectedNickname;
     if (nickname.isEmpty()) {
         EXPECT_TRUE(answer.startsWith(QStringLiteral("로그인 거부: "))) << answer.toStdString();
-        EXPECT_TRUE(server.nicknames().isEmpty());
+        EXPECT_TRUE(server->nicknames().isEmpty());
     } else {
         EXPECT_EQ(answer, QStringLiteral(">login:") + nickname);
-        EXPECT_EQ(server.nicknames(), QStringList({ nickname }));
+        EXPECT_EQ(server->nicknames(), QStringList({ nickname }));
     }
 }
 
@@ -108,7 +77,7 @@ class ChatServerGameClientTest : public ChatServerTest, public ::testing::WithPa
 protected:
     void openGame()
     {
-        game = std::make_unique<ChatPageState>(server.url());
+        game = std::make_unique<ChatPageState>(server->url());
         game->resize(1920, 1080);
         game->show();
         ASSERT_TRUE(QTest::qWaitFor(
@@ -144,7 +113,7 @@ TEST_P(ChatServerGameClientTest, AHostileNameIsRefusedVisiblyAndTheOldNameKeepsT
     const QString answer = game->chatLines[1];
     EXPECT_TRUE(answer.startsWith(QStringLiteral("로그인 거부: "))) << answer.toStdString();
     EXPECT_EQ(game->nickname, QStringLiteral("kim"));
-    EXPECT_EQ(server.nicknames(), QStringList({ QStringLiteral("kim") }));
+    EXPECT_EQ(server->nicknames(), QStringList({ QStringLiteral("kim") }));
 
     type(QStringLiteral("still me"));
     ASSERT_TRUE(others[0]->waitForReceived(1));
@@ -167,6 +136,47 @@ TEST_F(ChatServerTest, PlainLineReachesEveryClientIncludingTheSender)
     }
 }
 
+// The lines of one pass of the event loop go out together; each sender's stay in order and
+// nobody's are lost or doubled, whatever the mix.
+TEST_F(ChatServerTest, LinesOfSeveralSendersAtOnceReachEveryoneInEachSendersOrder)
+{
+    constexpr int senders = 3;
+    constexpr int linesEach = 30;
+    Clients clients = connectClients(senders + 1);
+    for (int line = 0; line < linesEach; ++line) {
+        for (int sender = 0; sender < senders; ++sender)
+            clients[sender]->socket().sendTextMessage(QStringLiteral("s%1 line %2").arg(sender).arg(line));
+    }
+    for (const auto& client : clients) {
+        ASSERT_TRUE(client->waitForReceived(senders * linesEach));
+        QTest::qWait(20);
+        ASSERT_EQ(client->received().size(), senders * linesEach);
+        for (int sender = 0; sender < senders; ++sender) {
+            const QStringList own = client->received().filter(QStringLiteral("s%1 ").arg(sender));
+            QStringList expected;
+            for (int line = 0; line < linesEach; ++line)
+                expected.append(QStringLiteral("s%1 line %2").arg(sender).arg(line));
+            EXPECT_EQ(own, expected);
+        }
+    }
+}
+
+// An answer to the sender alone takes its place among the lines relayed to everyone.
+TEST_F(ChatServerTest, AnswersKeepTheirPlaceAmongRelayedLines)
+{
+    Clients clients = connectClients(1);
+    TestClient& client = *clients[0];
+    for (const char* line : { "before", "<login:kim", "between", "<login:", "after" })
+        client.socket().sendTextMessage(QString::fromUtf8(line));
+    ASSERT_TRUE(client.waitForReceived(5));
+    ASSERT_EQ(client.received().size(), 5);
+    EXPECT_EQ(client.received()[0], QStringLiteral("before"));
+    EXPECT_EQ(client.received()[1], QStringLiteral(">login:kim"));
+    EXPECT_EQ(client.received()[2], QStringLiteral("between"));
+    EXPECT_TRUE(client.received()[3].startsWith(QStringLiteral("로그인 거부: ")));
+    EXPECT_EQ(client.received()[4], QStringLiteral("after"));
+}
+
 class ChatServerCommandLineTest : public ChatServerTest, public ::testing::WithParamInterface<QString> {};
 
 // Relaying commands would loop (every client answering a relayed login) or let one client
@@ -180,7 +190,7 @@ TEST_P(ChatServerCommandLineTest, IsNotRelayed)
         ASSERT_TRUE(client->waitForReceived(1));
         EXPECT_EQ(client->received(), QStringList({ QStringLiteral("plain") }));
     }
-    EXPECT_TRUE(server.nicknames().isEmpty());
+    EXPECT_TRUE(server->nicknames().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ChatServerCommandLineTest,
@@ -208,7 +218,7 @@ TEST_F(ChatServerTest, TwoClientsLogInAndTalk)
         QStringList({ QStringLiteral(">login:kim"), QStringLiteral("kim: hi"), QStringLiteral("lee: hello") }));
     EXPECT_EQ(lee.received(),
         QStringList({ QStringLiteral(">login:lee"), QStringLiteral("kim: hi"), QStringLiteral("lee: hello") }));
-    EXPECT_EQ(server.nicknames(), QStringList({ QStringLiteral("kim"), QStringLiteral("lee") }));
+    EXPECT_EQ(server->nicknames(), QStringList({ QStringLiteral("kim"), QStringLiteral("lee") }));
 }
 
 TEST_F(ChatServerTest, BinaryMessagesAreIgnored)
@@ -226,11 +236,27 @@ TEST_F(ChatServerTest, BinaryMessagesAreIgnored)
 TEST_F(ChatServerTest, MessageOfTheSizeLimitIsRelayed)
 {
     Clients clients = connectClients(2);
-    const QString largest(ChatServer::maxIncomingMessageSize, u'x');
+    const QString largest(server->limits().maxLineBytes, u'x');
     clients[0]->socket().sendTextMessage(largest);
     ASSERT_TRUE(clients[1]->waitForReceived(1));
     EXPECT_EQ(clients[1]->received().first(), largest);
 }
+
+// Lines are framed by the server itself: every length class of the WebSocket frame header, at
+// its edges, reaches a real client intact.
+class ChatServerFrameLengthTest : public ChatServerTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ChatServerFrameLengthTest, ArrivesWhole)
+{
+    Clients clients = connectClients(2);
+    const QString line = GetParam() == 0 ? QString() : QStringLiteral("n").repeated(GetParam());
+    clients[0]->socket().sendTextMessage(line);
+    ASSERT_TRUE(clients[1]->waitForReceived(1));
+    EXPECT_EQ(clients[1]->received().first().size(), GetParam());
+    EXPECT_EQ(clients[1]->received().first(), line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, ChatServerFrameLengthTest, ::testing::Values(0, 1, 125, 126, 127, 65535, 65536));
 
 // An oversized message costs its sender the connection and reaches nobody.
 TEST_F(ChatServerTest, OversizedMessageDisconnectsTheSenderAndIsNotRelayed)
@@ -238,7 +264,7 @@ TEST_F(ChatServerTest, OversizedMessageDisconnectsTheSenderAndIsNotRelayed)
     Clients clients = connectClients(2);
     TestClient& flooder = *clients[0];
     TestClient& other = *clients[1];
-    flooder.socket().sendTextMessage(QString(ChatServer::maxIncomingMessageSize + 1, u'x'));
+    flooder.socket().sendTextMessage(QString(server->limits().maxLineBytes + 1, u'x'));
 
     ASSERT_TRUE(flooder.waitUntilClosed());
     EXPECT_EQ(flooder.socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
@@ -263,7 +289,7 @@ TEST_P(ChatServerDisconnectTest, RemainingClientsKeepTalking)
     else
         clients[1]->socket().abort();
     ASSERT_TRUE(waitForClientCount(2));
-    EXPECT_TRUE(server.nicknames().isEmpty());
+    EXPECT_TRUE(server->nicknames().isEmpty());
 
     clients[0]->socket().sendTextMessage(QStringLiteral("still here"));
     for (const int index : { 0, 2 }) {
@@ -279,9 +305,9 @@ INSTANTIATE_TEST_SUITE_P(Endings, ChatServerDisconnectTest,
 TEST_F(ChatServerTest, SecondServerOnTheSamePortFailsWithAReason)
 {
     ChatServer second;
-    EXPECT_FALSE(second.listen(QHostAddress::LocalHost, server.port()));
+    EXPECT_FALSE(second.listen(QHostAddress::LocalHost, server->port()));
     EXPECT_FALSE(second.errorString().isEmpty());
-    EXPECT_EQ(server.url(), QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(server.port())));
+    EXPECT_EQ(server->url(), QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(server->port())));
 }
 
 } // namespace

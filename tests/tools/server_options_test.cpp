@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 QStringList commandLine(const QStringList& options)
@@ -17,6 +19,19 @@ struct AcceptedCase {
     QHostAddress expectedAddress;
     quint16 expectedPort;
 };
+
+// The limits and Redis settings an option changes, against a value that is not the default.
+struct LimitCase {
+    const char* name;
+    QStringList options;
+    std::function<bool(const ServerOptions&)> holds;
+};
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const LimitCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 // Names the row in test listings instead of dumping its bytes.
 void PrintTo(const AcceptedCase& row, std::ostream* out)
@@ -47,6 +62,44 @@ const AcceptedCase acceptedCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ServerOptionsAcceptedTest, ::testing::ValuesIn(acceptedCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class ServerOptionsLimitTest : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(ServerOptionsLimitTest, ReadsTheValue)
+{
+    const auto result = readServerOptions(commandLine(GetParam().options));
+    const ServerOptions* options = std::get_if<ServerOptions>(&result);
+    ASSERT_NE(options, nullptr) << std::get<QString>(result).toStdString();
+    EXPECT_TRUE(GetParam().holds(*options));
+}
+
+using namespace std::chrono_literals;
+
+const LimitCase limitCases[] = {
+    { "DefaultsAsDocumented", {}, [](const ServerOptions& o) {
+         const ServerLimits& l = o.limits;
+         return l.maxConnections == 10000 && l.maxLineBytes == 1048576 && l.maxUnsentBytes == 1048576
+             && l.linesPerSecond == 20.0 && l.lineBurst == 40 && l.pingInterval == 30s && l.pingTimeout == 15s
+             && !l.logContents && !o.redis && o.redisChannel == QStringLiteral("tunnix:chat");
+     } },
+    { "MaxConnections", { "--max-connections", "3" }, [](const ServerOptions& o) { return o.limits.maxConnections == 3; } },
+    { "MaxLine", { "--max-line=4096" }, [](const ServerOptions& o) { return o.limits.maxLineBytes == 4096; } },
+    { "MaxUnsent", { "--max-unsent", "65536" }, [](const ServerOptions& o) { return o.limits.maxUnsentBytes == 65536; } },
+    { "FractionalRate", { "--rate", "0.5" }, [](const ServerOptions& o) { return o.limits.linesPerSecond == 0.5; } },
+    { "Burst", { "--burst", "1" }, [](const ServerOptions& o) { return o.limits.lineBurst == 1; } },
+    { "PingTimes", { "--ping-interval", "2.5", "--ping-timeout", "0.25" },
+        [](const ServerOptions& o) { return o.limits.pingInterval == 2500ms && o.limits.pingTimeout == 250ms; } },
+    { "LogContents", { "--log-contents" }, [](const ServerOptions& o) { return o.limits.logContents; } },
+    { "RedisHostAndPort", { "--redis", "redis.example:6380" },
+        [](const ServerOptions& o) { return o.redis && o.redis->host == QStringLiteral("redis.example") && o.redis->port == 6380; } },
+    { "RedisIpv6", { "--redis=[::1]:6379", "--redis-channel", "room2" }, [](const ServerOptions& o) {
+         return o.redis && o.redis->host == QStringLiteral("::1") && o.redis->port == 6379
+             && o.redisChannel == QStringLiteral("room2");
+     } },
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ServerOptionsLimitTest, ::testing::ValuesIn(limitCases),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RejectedCase {
@@ -86,18 +139,34 @@ const RejectedCase rejectedCases[] = {
     { "MissingValue", { QStringLiteral("--port") }, { QStringLiteral("port") } },
     { "UnknownOption", { QStringLiteral("--room"), QStringLiteral("1") }, { QStringLiteral("room") } },
     { "StrayArgument", { QStringLiteral("1974") }, { QStringLiteral("\"1974\"") } },
+    { "NoConnections", { "--max-connections", "0" }, { "--max-connections", "\"0\"" } },
+    { "TinyLine", { "--max-line", "8" }, { "--max-line", "\"8\"" } },
+    { "UnsentNotANumber", { "--max-unsent", "1MiB" }, { "--max-unsent", "\"1MiB\"" } },
+    { "ZeroRate", { "--rate", "0" }, { "--rate", "\"0\"" } },
+    { "NegativeBurst", { "--burst=-5" }, { "--burst", "\"-5\"" } },
+    { "PingTimeoutZero", { "--ping-timeout", "0" }, { "--ping-timeout", "\"0\"" } },
+    { "PingIntervalWord", { "--ping-interval", "soon" }, { "--ping-interval", "\"soon\"" } },
+    { "RedisWithoutPort", { "--redis", "localhost" }, { "--redis", "HOST:PORT", "\"localhost\"" } },
+    { "RedisPortZero", { "--redis", "localhost:0" }, { "--redis", "\"localhost:0\"" } },
+    { "RedisEmpty", { "--redis", "" }, { "--redis" } },
+    { "RedisWithoutHost", { "--redis", ":6379" }, { "--redis", "\":6379\"" } },
+    { "EmptyChannel", { "--redis-channel=" }, { "--redis-channel" } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ServerOptionsRejectedTest, ::testing::ValuesIn(rejectedCases),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ServerOptionsTest, HelpListsBothOptions)
+TEST(ServerOptionsTest, HelpListsEveryOptionWithItsDefault)
 {
     const auto result = readServerOptions(commandLine({ QStringLiteral("--help") }));
     const ServerOptions* options = std::get_if<ServerOptions>(&result);
     ASSERT_NE(options, nullptr);
-    EXPECT_TRUE(options->helpText.contains(QStringLiteral("--address")));
-    EXPECT_TRUE(options->helpText.contains(QStringLiteral("--port")));
+    // The help wraps its lines to the terminal's width.
+    const QString help = options->helpText.simplified();
+    for (const char* expected : { "--address", "--port", "--max-connections", "--max-line", "--max-unsent", "--rate",
+             "--burst", "--ping-interval", "--ping-timeout", "--log-contents", "--redis ", "--redis-channel",
+             "Default: 1974.", "Default: 20.", "Default: 40.", "Default: tunnix:chat." })
+        EXPECT_TRUE(help.contains(QString::fromUtf8(expected))) << expected << " missing from\n" << help.toStdString();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpServer>
 
 #include "chat/QtPrinters.h"
 
@@ -21,6 +22,17 @@ QString serverProgram()
 {
     return QStandardPaths::findExecutable(QStringLiteral("tunnix-chat-server"),
         { QCoreApplication::applicationDirPath() });
+}
+
+// A loopback port where nothing listens, the same one for the whole test program.
+quint16 closedPort()
+{
+    static const quint16 port = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }();
+    return port;
 }
 
 class ServerProcessTest : public ::testing::Test {
@@ -56,16 +68,35 @@ TEST_F(ServerProcessTest, AnnouncesItsAddressAndServesClients)
             .match(line);
     ASSERT_TRUE(match.hasMatch()) << line.toStdString();
 
-    TestClient client(QUrl(match.captured(1)));
-    ASSERT_TRUE(client.waitUntilOpen());
-    client.socket().sendTextMessage(QStringLiteral("<login: kim "));
-    ASSERT_TRUE(client.waitForReceived(1));
-    EXPECT_EQ(client.received(), QStringList({ QStringLiteral(">login:kim") }));
+    {
+        TestClient client(QUrl(match.captured(1)));
+        ASSERT_TRUE(client.waitUntilOpen());
+        client.socket().sendTextMessage(QStringLiteral("<login: kim "));
+        client.socket().sendTextMessage(QStringLiteral("private words"));
+        ASSERT_TRUE(client.waitForReceived(2));
+        EXPECT_EQ(client.received(), QStringList({ QStringLiteral(">login:kim"), QStringLiteral("private words") }));
+    }
+
+    // The operator sees each event on a line of its own, and no texts (not asked for).
+    QString log;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        log += QString::fromUtf8(process.readAllStandardOutput());
+        return log.contains(QStringLiteral("disconnect #1"));
+    }, waitLimitMs)) << log.toStdString();
+    const QStringList lines = log.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << log.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("connect #1 from 127.0.0.1:")));
+    EXPECT_EQ(lines[1], QStringLiteral("login #1"));
+    // The client's socket goes away with it, which closes with "going away".
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("disconnect #1 (closed by the client, code 1001) after ")))
+        << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(" s, 1 lines (0 connected)"))) << lines[2].toStdString();
 }
 
 struct RefusalCase {
     const char* name;
-    QStringList arguments; // "PORT" stands for a port that is already taken
+    // "PORT" stands for a port that is already taken, "CLOSED" for one where nothing listens.
+    QStringList arguments;
     int expectedExitCode;
     QString expectedText;
 };
@@ -85,6 +116,7 @@ TEST_P(ServerProcessRefusalTest, StopsWithAMessageAndNonZeroExit)
     ASSERT_TRUE(occupant.listen(QHostAddress::LocalHost, 0));
     QStringList arguments = GetParam().arguments;
     arguments.replaceInStrings(QStringLiteral("PORT"), QString::number(occupant.port()));
+    arguments.replaceInStrings(QStringLiteral("CLOSED"), QString::number(closedPort()));
     process.start(program, arguments);
     // The occupying server must keep running its event loop, so the wait polls instead of blocking.
     ASSERT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, waitLimitMs));
@@ -92,6 +124,7 @@ TEST_P(ServerProcessRefusalTest, StopsWithAMessageAndNonZeroExit)
     EXPECT_EQ(process.exitCode(), GetParam().expectedExitCode);
     QString expectedText = GetParam().expectedText;
     expectedText.replace(QStringLiteral("PORT"), QString::number(occupant.port()));
+    expectedText.replace(QStringLiteral("CLOSED"), QString::number(closedPort()));
     const QString errors = QString::fromUtf8(process.readAllStandardError());
     EXPECT_TRUE(errors.contains(expectedText)) << errors.toStdString();
 }
@@ -100,6 +133,10 @@ const RefusalCase refusalCases[] = {
     { "PortInUse", { QStringLiteral("--port"), QStringLiteral("PORT") }, 1,
         QStringLiteral("cannot listen on 127.0.0.1 port PORT") },
     { "BadPort", { QStringLiteral("--port"), QStringLiteral("70000") }, 2, QStringLiteral("\"70000\"") },
+#ifdef TUNNIX_WITH_REDIS
+    { "RedisUnreachable", { "--port", "0", "--redis", "127.0.0.1:CLOSED" }, 1,
+        QStringLiteral("chat server: cannot reach Redis at 127.0.0.1:CLOSED: ") },
+#endif
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ServerProcessRefusalTest, ::testing::ValuesIn(refusalCases),

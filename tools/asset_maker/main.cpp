@@ -128,6 +128,7 @@ PictureList drawEverything()
     addHud(pictures);
     addResultBoards(pictures);
     addIcons(pictures);
+    addFeedback(pictures);
     return pictures;
 }
 
