@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the game, its tools and its tests need, when any is missing.
+# Installs the Debian 12 packages the game, its tools, its tests and its packaging need, when any
+# is missing.
 # Runs apt-get through sudo when not run as root.
 set -euo pipefail
 
@@ -9,6 +10,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libhiredis-dev redis-server
   xvfb xdotool imagemagick x11-utils libxcb1-dev fonts-dejavu-core
+  desktop-file-utils appstream dpkg-dev file lintian
+  # Colour emoji in the chat panel; the game draws them in colour wherever such a face is installed.
+  fonts-noto-color-emoji
 )
 if [ "${TUNNIX_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev)

@@ -15,10 +15,10 @@
 
 class GameView;
 class QLineEdit;
-class QListView;
 class QScrollBar;
 class QToolButton;
 class ChatLineModel;
+class ChatLineView;
 class ChatPageState;
 
 // The main screen's description: it has nothing of its own and only makes its state.
@@ -34,6 +34,7 @@ class ChatPageState : public QWidget {
 
 public:
     static constexpr int chatPanelWidth = 360;
+    static constexpr int chatFontPixelSize = 15;
 
     // Starts connecting to the chat server at once; the connection is made in the background.
     explicit ChatPageState(const QUrl& chatServer, QWidget* parent = nullptr);
@@ -53,7 +54,7 @@ public:
     std::unique_ptr<TunnixFrame> gameRoot;
 
     GameView* gameView() const { return m_gameView; }
-    QListView* chatList() const { return m_chatList; }
+    ChatLineView* chatList() const { return m_chatList; }
     QToolButton* sendButton() const { return m_sendButton; }
     AfterFrameActions& afterFrame() { return m_afterFrame; }
 
@@ -72,6 +73,8 @@ private:
     void scrollListToEnd();
     void scrollListToEndAfterFrame();
     bool needsServer(const QString& line) const;
+    void connectionChanged(ChatSocket::State state);
+    static void reportNotSent(const QString& typed);
     void takeReceivedLine(const QString& textForm);
     void openReceivePass();
     void handleWaitingLines();
@@ -84,10 +87,13 @@ private:
     QElapsedTimer m_receivePass;
     bool m_receivePassOpen = false;
     bool m_scrollQueued = false;
+    // Lines typed while the connection was still opening, as typed: the socket holds them back
+    // until it is open, and if it never opens the user must hear which they were.
+    QStringList m_typedWhileOpening;
 
     AfterFrameActions m_afterFrame;
     GameView* m_gameView = nullptr;
-    QListView* m_chatList = nullptr;
+    ChatLineView* m_chatList = nullptr;
     ChatLineModel* m_lineModel = nullptr;
     QToolButton* m_sendButton = nullptr;
 };

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/Startup.h"
+#include "support/scratch_settings.h"
+#include "support/sound_recorder.h"
 
 // Test programs choose the offscreen platform themselves when none is set, so they run (and are
 // listed by CTest) on a machine without a display.
@@ -11,6 +13,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // No test touches the player's own records or reaches for a sound card the machine lacks.
+    useScratchSettings();
+    installSilentSoundEffects();
     if (!Startup::prepareForTests())
         return 2;
     return RUN_ALL_TESTS();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
 #include <memory>
 #include <vector>
 
@@ -19,6 +22,11 @@ class QPainter;
 // game runs are queued on the game and carried out, in the order asked, at its next lifecycle
 // step; a removal already under way is not repeated. The tree is never changed while it is
 // being walked. A component that is not part of a running game changes its children at once.
+//
+// Repaints: the view draws again only where something changed. Position, size, anchor, opacity,
+// priority, adds and removals report themselves; a component whose render() shows anything else
+// that changes (another picture, a colour, hit points) calls markChanged(), and says in
+// paintBounds() where render() may paint.
 class Component {
 public:
     Component();
@@ -53,6 +61,17 @@ public:
     void updateTree(double dt);
     virtual void renderTree(QPainter& painter);
 
+    // Where render() may paint, in the coordinates it paints in; empty for a component that
+    // draws nothing itself. A repaint of part of the view trusts it: paint outside it would be
+    // left behind when the component moves or changes.
+    virtual QRectF paintBounds() const { return {}; }
+    // Where this component's coordinates start in its parent's (children are only ever moved,
+    // never scaled, by their parents).
+    virtual QPointF offsetInParent() const { return {}; }
+    // The component will look different from the next frame on: the view repaints where it was
+    // drawn and where it is now, its children included.
+    void markChanged();
+
 protected:
     virtual void onLoad() { }
     virtual void onMount() { }
@@ -62,8 +81,12 @@ protected:
 
     void renderChildren(QPainter& painter);
 
+    // Notes where this component was drawn, in the canvas's coordinates; every render walk does.
+    void recordPaintedRect(const QPainter& painter);
+
 private:
     friend class Game;
+    friend class ChangedRegion;
 
     void attachTo(Game* game);
     void detachTree();
@@ -79,4 +102,6 @@ private:
     bool m_mounted = false;
     bool m_removeRequested = false;
     bool m_childOrderDirty = false;
+    bool m_changeQueued = false;
+    QRect m_paintedRect;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/PositionComponent.h"
 #include "functions/event_payload.h"
+#include "game/game_feedback.h"
 
 class BlockManagerComponent;
 class GamePopup;
@@ -33,13 +34,21 @@ public:
 
     // "ChangeLeftTime": adds the real number of seconds in the payload, at any time.
     void changeTime(const EventPayload& payload);
-    // "GameSuccess": stops the clock and the background; the mole shows its own popup.
+    // "GameSuccess": stops the clock and the background and ends the mole's play; the mole shows
+    // its own popup.
     void gameOver(const EventPayload& payload);
-    // Ends the game by time-out and shows the game-over popup.
+    // Ends the game by time-out, for the mole too, and shows the game-over popup; once the game
+    // has ended it does nothing.
     void showPopup();
+
+    // What the game adds for the player's eyes and ears around its rules.
+    const GameFeedback& feedback() const { return m_feedback; }
 
 protected:
     void onLoad() override;
     void update(double dt) override;
     void onRemove() override;
+
+private:
+    GameFeedback m_feedback;
 };

@@ -124,7 +124,12 @@ QString shownNumber(Component& display)
         if (!picture->sprite())
             continue;
         const QString name = picture->sprite()->name();
-        text += name == QStringLiteral("dot.png") ? QStringLiteral(".") : name.left(1);
+        if (name == QStringLiteral("dot.png"))
+            text += QLatin1Char('.');
+        else if (name == QStringLiteral("minus.png"))
+            text += QLatin1Char('-');
+        else
+            text += name.left(1);
     }
     return text;
 }

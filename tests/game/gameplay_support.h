@@ -114,7 +114,7 @@ std::vector<T*> findAll(Component& root)
 }
 
 // The text a number display shows, read from the pictures of its characters ("6.png" is 6,
-// "dot.png" the point).
+// "dot.png" the point, "minus.png" the sign).
 QString shownNumber(Component& display);
 
 // The topics of the game, each with its subscriber count right now.
