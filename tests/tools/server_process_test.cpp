@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_UNIX
+#include <QFile>
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 constexpr int waitLimitMs = 10000;
@@ -141,5 +146,61 @@ const RefusalCase refusalCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, ServerProcessRefusalTest, ::testing::ValuesIn(refusalCases),
     [](const auto& info) { return std::string(info.param.name); });
+
+#ifdef Q_OS_UNIX
+
+struct FileLimitCase {
+    const char* name;
+    rlim_t soft;
+    rlim_t hard;
+    bool expectWarning;
+};
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const FileLimitCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ServerProcessFileLimitTest : public ServerProcessTest, public ::testing::WithParamInterface<FileLimitCase> {};
+
+// A service starts with room for 1,024 open files; each client needs one.
+TEST_P(ServerProcessFileLimitTest, RaisesItsLimitAndWarnsWhenTheClientsStillCannotFit)
+{
+    const FileLimitCase row = GetParam();
+    process.setChildProcessModifier([row] {
+        const rlimit limit { row.soft, row.hard };
+        setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    process.start(program, { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--max-connections"),
+                               QStringLiteral("1000") });
+    ASSERT_TRUE(process.waitForStarted(waitLimitMs));
+    while (!process.canReadLine())
+        ASSERT_TRUE(process.waitForReadyRead(waitLimitMs)) << "the server did not start listening";
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(process.processId()));
+    ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+    const QString openFiles = QString::fromLatin1(limits.readAll()).split(u'\n').filter(QStringLiteral("Max open files")).value(0);
+    const QStringList fields = openFiles.simplified().split(u' ');
+    ASSERT_GE(fields.size(), 5) << openFiles.toStdString();
+    if (row.expectWarning) {
+        EXPECT_TRUE(errors.contains(QStringLiteral("warning: only 100 files may be open at once")))
+            << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("--max-connections 1000"))) << errors.toStdString();
+    } else {
+        EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+        EXPECT_GE(fields[3].toLongLong(), 1064) << "soft limit: " << openFiles.toStdString();
+    }
+}
+
+const FileLimitCase fileLimitCases[] = {
+    { "SoftLimitRaised", 256, 4096, false },
+    { "HardLimitTooLow", 100, 100, true },
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ServerProcessFileLimitTest, ::testing::ValuesIn(fileLimitCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#endif
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "chat_server.h"
+#include "file_limit.h"
 #include "server_options.h"
 
 #ifdef TUNNIX_WITH_REDIS
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -23,6 +25,22 @@ void printLine(FILE* stream, const QString& line)
 void printLog(const QString& line)
 {
     printLine(stdout, line);
+}
+
+// Each client holds one open file (its socket); a few more are the server's own.
+void warnAboutFileLimit(int maxConnections)
+{
+    constexpr qint64 ownFiles = 64;
+    const qint64 wanted = maxConnections + ownFiles;
+    const qint64 limit = raiseOpenFileLimit(wanted);
+    if (limit >= 0 && limit < wanted) {
+        printLine(stderr, QStringLiteral("chat server: warning: only %1 files may be open at once, so fewer than %2 "
+                                         "clients can connect, not --max-connections %3; raise the limit "
+                                         "(ulimit -n, or LimitNOFILE= for a service)")
+                              .arg(limit)
+                              .arg(std::max<qint64>(0, limit - ownFiles))
+                              .arg(maxConnections));
+    }
 }
 
 #ifdef TUNNIX_WITH_REDIS
@@ -64,6 +82,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    warnAboutFileLimit(options.limits.maxConnections);
     ChatServer server(options.limits);
     QObject::connect(&server, &ChatServer::logged, &printLog);
 #ifdef TUNNIX_WITH_REDIS

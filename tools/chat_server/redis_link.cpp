@@ -120,6 +120,9 @@ void RedisLink::onConnect(const redisAsyncContext* context, int status)
     }
     link->m_connected = true;
     link->m_connectTimer.stop();
+    // A subscribing link sends nothing, so only TCP keep-alive notices a peer that vanished
+    // without closing (a publishing link has its PING as well).
+    redisEnableKeepAlive(&link->m_context->c);
     if (link->m_use == Use::publish)
         link->m_pulseTimer.start();
     emit link->connected();
