@@ -71,6 +71,20 @@ void ChipBurst::update(double dt)
         chip.position += chip.velocity * dt;
         chip.angle += chip.spin * dt;
     }
+    // The chips move every frame within the burst's fixed bounds.
+    markChanged();
+}
+
+QRectF ChipBurst::paintBounds() const
+{
+    if (m_age >= lifetime)
+        return {};
+    // A turned chip stays inside the circle through its corners.
+    const double reach = chipSide * std::numbers::sqrt2 / 2.0;
+    QRectF bounds;
+    for (const Chip& chip : m_chips)
+        bounds |= QRectF(chip.position - QPointF(reach, reach), QSizeF(2.0 * reach, 2.0 * reach));
+    return bounds;
 }
 
 void ChipBurst::render(QPainter& painter)

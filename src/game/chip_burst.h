@@ -29,6 +29,7 @@ public:
 protected:
     void update(double dt) override;
     void render(QPainter& painter) override;
+    QRectF paintBounds() const override;
 
 private:
     struct Chip {

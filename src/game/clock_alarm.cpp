@@ -51,14 +51,23 @@ void ClockAlarm::show(double leftTime)
     m_secondsBegun = warning ? std::optional<int>(secondsBegun) : std::nullopt;
     setWarning(warning);
     // Brightest just as a second begins (9.99 left), dark as it ends (9.0 left).
-    m_glow = warning ? leftTime - std::floor(leftTime) : 0.0;
-    if (warning && m_glow == 0.0)
-        m_glow = 1.0;
+    double glow = warning ? leftTime - std::floor(leftTime) : 0.0;
+    if (warning && glow == 0.0)
+        glow = 1.0;
+    setGlow(glow);
 }
 
 void ClockAlarm::stop()
 {
-    m_glow = 0.0;
+    setGlow(0.0);
+}
+
+void ClockAlarm::setGlow(double glow)
+{
+    if (glow == m_glow)
+        return;
+    m_glow = glow;
+    markChanged();
 }
 
 void ClockAlarm::setWarning(bool warning)
@@ -79,6 +88,11 @@ void ClockAlarm::setWarning(bool warning)
     // The next renderNumber, later in this frame, builds the row again with the new pictures:
     // no value's text equals that of NaN.
     m_display->lastNumber = std::numeric_limits<double>::quiet_NaN();
+}
+
+QRectF ClockAlarm::paintBounds() const
+{
+    return m_glow > 0.0 ? glowRect : QRectF();
 }
 
 void ClockAlarm::render(QPainter& painter)

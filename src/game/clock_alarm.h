@@ -29,8 +29,10 @@ public:
 
 protected:
     void render(QPainter& painter) override;
+    QRectF paintBounds() const override;
 
 private:
+    void setGlow(double glow);
     void setWarning(bool warning);
 
     GuITimerComponent* m_display;

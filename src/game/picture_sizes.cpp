@@ -1,8 +1,10 @@
 #include "game/picture_sizes.h"
 
 #include "game/block_type.h"
+#include "game/controls_hint.h"
 #include "game/game_popup.h"
 #include "game/gui_time_component.h"
+#include "game/sound_toggle.h"
 
 std::vector<PlannedPicture> gamePictureSizes()
 {
@@ -19,9 +21,14 @@ std::vector<PlannedPicture> gamePictureSizes()
         sizes.push_back({ blockImageName(*blockTypeAt(index)), cell });
     for (const char* pose : { "front", "left", "right", "dig", "jump" })
         sizes.push_back({ QStringLiteral("mole_character_%1.png").arg(QLatin1String(pose)), cell });
-    for (int digit = 0; digit <= 9; ++digit)
-        sizes.push_back({ QString::number(digit) + QStringLiteral(".png"),
-            { GuITimerComponent::digitSize, GuITimerComponent::digitSize } });
+    const QSizeF digit(GuITimerComponent::digitSize, GuITimerComponent::digitSize);
+    for (int number = 0; number <= 9; ++number)
+        sizes.push_back({ QString::number(number) + QStringLiteral(".png"), digit });
+    sizes.push_back({ QStringLiteral("minus.png"), { GuITimerComponent::minusSize, GuITimerComponent::minusSize } });
+    const QSizeF hint(ControlsHint::pictureSize.x, ControlsHint::pictureSize.y);
+    sizes.push_back({ QStringLiteral("controls_hint.png"), hint });
+    for (const char* state : { "sound_on.png", "sound_off.png" })
+        sizes.push_back({ QString::fromLatin1(state), { SoundToggle::side, SoundToggle::side } });
     // The result picture keeps the popup's proportions at a height of 960, as the popup draws it.
     const float pictureWidth = float(960.0 * (double(GamePopup::popupWidth) / double(GamePopup::popupHeight)));
     for (const char* result : { "game_over.png", "game_success.png" })

@@ -18,6 +18,7 @@ public:
 protected:
     void onLoad() override;
     void render(QPainter& painter) override;
+    QRectF paintBounds() const override { return QRectF(0, 0, size().x, size().y); }
 
 private:
     QString m_line;

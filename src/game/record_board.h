@@ -22,6 +22,7 @@ public:
 protected:
     void onLoad() override;
     void render(QPainter& painter) override;
+    QRectF paintBounds() const override { return QRectF(0, 0, size().x, size().y); }
 
 private:
     // Appends an icon and its text to the row from x on; returns where the text ends.

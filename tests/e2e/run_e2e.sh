@@ -48,6 +48,8 @@ field_rect=(1560 800 0 260)
 banner_rect=(1560 140 0 114)
 # The whole view inside the game pane.
 view_rect=(1560 853 0 114)
+# The menu's record plaque (820x92 centred at view (960,410)), which shows the game just played.
+records_rect=(700 100 430 395)
 # A point on the game pane that is no button in any screen, and outside the result popup.
 pane_point=(1450 950)
 # The chat input field (bottom of the 360-wide chat panel) and the top of the list of lines.
@@ -327,13 +329,18 @@ pass "pressing 시작하기 started a game: the button is gone and the clock in 
 # ---- 5. Dig ------------------------------------------------------------------------------------
 
 click_at "${pane_point[@]}"
-sleep 0.5
-shot before-dig-1.png
-sleep 1
-shot before-dig-2.png
 # Without input the block field must stand still, otherwise a change after the keys means nothing.
-still=$(pixels_changed "$shots/before-dig-1.png" "$shots/before-dig-2.png" "$field_area")
-[ "$still" -le "$(pixels 200)" ] || fail "the block field changed by $still pixels without any input; the dig check cannot work"
+# The first game shows the controls beside the field for a few seconds, fading in and out; the
+# check waits for them to go.
+still=0
+field_still() {
+  shot before-dig-1.png
+  sleep 1
+  shot before-dig-2.png
+  still=$(pixels_changed "$shots/before-dig-1.png" "$shots/before-dig-2.png" "$field_area")
+  [ "$still" -le "$(pixels 200)" ]
+}
+wait_until 12 field_still || fail "the block field changed by $still pixels without any input; the dig check cannot work"
 # A block takes several hits, so Down is pressed in rounds until one breaks and the field
 # scrolls, which changes far more of it than the mole's digging pose alone.
 dug_pixels=0
@@ -441,7 +448,12 @@ if [ $play_time_out = 1 ]; then
   wait_until 20 menu_again || fail "the popup's button did not lead back to the menu (see 08-menu-again.png)"
   sleep 0.5
   shot 08-menu-again.png
-  leftover=$(pixels_changed "$shots/02-menu.png" "$shots/08-menu-again.png" "$view_area")
+  # The record plaque may show the game just played; everything else must be as it was.
+  records_area=$(area "${records_rect[@]}")
+  for menu in 02-menu 08-menu-again; do
+    convert "$shots/$menu.png" -region "$records_area" -fill black -colorize 100 "$work/$menu-no-records.png"
+  done
+  leftover=$(pixels_changed "$work/02-menu-no-records.png" "$work/08-menu-again-no-records.png" "$view_area")
   [ "$leftover" -le "$(pixels 200)" ] ||
     fail "the menu after the popup differs from the first menu by $leftover pixels: something was left over it (see 08-menu-again.png)"
   pass "다시하기 led back to a clean menu, the same as the first one ($leftover pixels differ)"

@@ -3,11 +3,35 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPainter>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Every thread of the global pool waits until the holder goes.
+class BusyThreadPool {
+public:
+    BusyThreadPool()
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        m_threads = pool->maxThreadCount();
+        for (int index = 0; index < m_threads; ++index)
+            pool->start([this] {
+                m_started.release();
+                m_release.acquire();
+            });
+        m_started.acquire(m_threads);
+    }
+    ~BusyThreadPool() { m_release.release(m_threads); }
+
+private:
+    int m_threads = 0;
+    QSemaphore m_started;
+    QSemaphore m_release;
+};
 
 // The image cache pointed at a folder of the test's own pictures: an opaque 200 x 100 one and a
 // 80 x 80 one with transparency. The game's folder comes back afterwards.
@@ -62,8 +86,13 @@ TEST_F(ImagesTest, APlannedPictureIsDecodedAtItsDrawnSizeAwayFromTheGuiThreadAnd
 {
     images.planDrawnSizes({ { QStringLiteral("opaque.png"), { 100, 50 } }, { QStringLiteral("clear.png"), { 60, 60 } } });
     EXPECT_FALSE(images.isDecoding()) << "nothing starts before the view knows its scale";
-    images.setDrawScale(0.5);
-    EXPECT_TRUE(images.isDecoding());
+    {
+        // The worker threads are held busy, so the decoding is seen waiting for them while the
+        // GUI thread goes on (a small picture would otherwise be decoded before it is looked at).
+        BusyThreadPool busy;
+        images.setDrawScale(0.5);
+        EXPECT_TRUE(images.isDecoding());
+    }
     ASSERT_TRUE(handedOver());
 
     const SpritePtr opaque = images.load(QStringLiteral("opaque.png"));

@@ -161,11 +161,16 @@ TEST_P(PartialRepaint, Digging)
     EXPECT_GT(game->moleCharacter->depth(), 3.0) << "the mole hardly dug; the script tests too little";
 }
 
-// The clock runs out: the popup, its button back to the menu, and the next game.
+// The clock's last seconds (red, pulsing) and its end: the popup, its button back to the menu,
+// and the next game.
 TEST_P(PartialRepaint, ResultPopupAndTheNextGame)
 {
     GamePage* game = startGame();
     ASSERT_TRUE(game);
+    stage = "the last ten seconds";
+    playFrames(1, 48.5);
+    playFrames(40, frameSeconds);
+    ASSERT_FALSE(HasFatalFailure());
     stage = "time out and popup";
     playFrames(1, 1000.0);
     playFrames(4, frameSeconds);

@@ -31,7 +31,14 @@ TEST(PictureSizesTest, PlansEveryPictureOfTheManifestButTheOnesCutOrUsedWhole)
             unplanned.append(name);
     }
     unplanned.sort();
-    EXPECT_EQ(unplanned, (QStringList { QStringLiteral("app_icon.png"), QStringLiteral("menu_button.png"),
+    // The icons are drawn at several sizes (the heads-up labels, the records, the rising bonuses)
+    // and the chips turned at any angle, so those small pictures are kept whole.
+    EXPECT_EQ(unplanned, (QStringList { QStringLiteral("app_icon.png"), QStringLiteral("chip_block1.png"),
+                             QStringLiteral("chip_block2.png"), QStringLiteral("chip_block3.png"),
+                             QStringLiteral("chip_block4.png"), QStringLiteral("chip_block5.png"),
+                             QStringLiteral("chip_item1.png"), QStringLiteral("chip_item2.png"),
+                             QStringLiteral("icon_clock.png"), QStringLiteral("icon_depth.png"),
+                             QStringLiteral("icon_power.png"), QStringLiteral("menu_button.png"),
                              QStringLiteral("send_icon.png") }));
 }
 
@@ -134,8 +141,10 @@ TEST_P(PlannedPictures, AWholeSessionDrawsEveryPictureAtItsPlannedSize)
     }
     ASSERT_FALSE(findAll<MainMenuPage>(*root.world()).empty());
 
+    // The pictures this session never drew (the speaker switched off, say) are handed over
+    // through the event loop once decoded.
     Images& images = Images::instance();
-    EXPECT_FALSE(images.isDecoding());
+    EXPECT_TRUE(QTest::qWaitFor([&images] { return !images.isDecoding(); }, 20'000));
     EXPECT_EQ(images.decodedAgainCount(), 0) << "a picture was drawn at a size its plan did not give";
     for (const PlannedPicture& picture : gamePictureSizes())
         EXPECT_TRUE(images.load(picture.fileName)->image().isNull()) << "original kept: " << picture.fileName.toStdString();
