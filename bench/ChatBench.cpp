@@ -4,13 +4,12 @@
 #include "BurstServer.h"
 #include "Stats.h"
 #include "ChatPageState.h"
+#include "chat_line_view.h"
 #include "engine/GameView.h"
 #include "platform/Console.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QListView>
-#include <QScrollBar>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -92,14 +91,20 @@ bool measureBurst(int count, int timeoutMs, BurstFigures* figures, QString* erro
     });
     runUntil([&] { return clock.isValid(); }, connectTimeoutMs);
 
-    QScrollBar* scroller = page.chatList()->verticalScrollBar();
+    // Scrolled means the newest line's row is wholly in view, as the user sees it: a scroll bar
+    // at its maximum proves nothing while the list's layout lags behind its rows.
+    ChatLineView* list = page.chatList();
+    const auto newestRowShown = [list] {
+        const int rows = list->model()->rowCount();
+        const QRect row = list->visualRect(list->model()->index(rows - 1, 0));
+        return rows > 0 && !row.isEmpty() && list->viewport()->rect().contains(row);
+    };
     const bool done = runUntil(
         [&] {
             const double now = double(clock.nsecsElapsed()) / 1e6;
             if (figures->listedMs < 0 && page.chatLines.size() == count)
                 figures->listedMs = now;
-            if (figures->listedMs >= 0 && figures->scrolledMs < 0 && page.afterFrame().isEmpty()
-                && scroller->value() == scroller->maximum())
+            if (figures->listedMs >= 0 && figures->scrolledMs < 0 && page.afterFrame().isEmpty() && newestRowShown())
                 figures->scrolledMs = now;
             return figures->scrolledMs >= 0;
         },

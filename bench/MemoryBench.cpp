@@ -12,6 +12,7 @@
 #include "functions/topics.h"
 #include "game/game_page.h"
 #include "game/mole_character.h"
+#include "game/picture_sizes.h"
 #include "platform/Startup.h"
 
 #include <QApplication>
@@ -70,7 +71,7 @@ void registerMemoryBenchmark()
 int runMemoryChild(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    if (!Startup::checkAssets().isEmpty() || !Startup::loadAssets().isEmpty()) {
+    if (!Startup::checkAssets().isEmpty() || !Startup::loadFirstScreen(gamePictureSizes()).isEmpty()) {
         std::fprintf(stderr, "memory child: the assets are missing or unreadable\n");
         return 2;
     }
@@ -81,7 +82,9 @@ int runMemoryChild(int argc, char** argv)
     ChatApp window(closedChatServer(), benchGame(20240602));
     int painted = 0;
     QObject::connect(window.page().gameView(), &GameView::framePainted, [&painted] { ++painted; });
-    window.showWhenReady();
+    // The full-size window, on a screen with room for it and its frame; the offscreen platform's
+    // own screen is smaller.
+    window.showWithin(QRect(0, 0, 2560, 1440));
     // The script takes over once the window is on screen and the game has painted a frame.
     QElapsedTimer shown;
     shown.start();

@@ -63,11 +63,11 @@ QSizeF ScriptedGame::canvasSize() const
 
 void ScriptedGame::frame(double dt)
 {
-    m_root->step(dt);
     if (m_view) {
-        m_view->repaint();
+        m_view->advance(dt, GameView::Paint::now);
         return;
     }
+    m_root->step(dt);
     QPainter painter(&m_target);
     // The same background the game view lays down before the game draws.
     painter.fillRect(m_target.rect(), QColor(20, 12, 8));

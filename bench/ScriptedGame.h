@@ -29,8 +29,9 @@ GameDependencies benchGame(std::uint64_t seed);
 
 // The real game root played by a script, a frame at a time with a chosen dt. Either it owns its
 // root and paints it, the way the game view does, into a 1560 x 1080 image with a fresh painter;
-// or it plays the root of a shown main screen, whose game view then paints each frame through
-// the window's backing store (the view's own loop is stopped, so the script sets the pace).
+// or it plays the root of a shown main screen, whose game view then paints what each frame
+// changed through the window's backing store (the view's own loop is stopped, so the script
+// sets the pace).
 class ScriptedGame {
 public:
     static constexpr QSizeF paneSize { 1560.0, 1080.0 };

@@ -8,6 +8,8 @@
 #include "ChatApp.h"
 #include "ChatPageState.h"
 #include "engine/GameView.h"
+#include "engine/Images.h"
+#include "game/picture_sizes.h"
 #include "platform/Startup.h"
 
 #include <QApplication>
@@ -77,8 +79,8 @@ int runStartupChild(int argc, char** argv, std::int64_t mainEntryNanoseconds)
         std::fprintf(stderr, "usage: %s %s <chat server url>\n", argv[0], startupChildFlag);
         return 2;
     }
-    // The same order as the game's own main(): check, load, then open the window.
-    if (!Startup::checkAssets().isEmpty() || !Startup::loadAssets().isEmpty()) {
+    // The same order as the game's own main(): check, load the first screen, then open the window.
+    if (!Startup::checkAssets().isEmpty() || !Startup::loadFirstScreen(gamePictureSizes()).isEmpty()) {
         std::fprintf(stderr, "startup child: the assets are missing or unreadable\n");
         return 2;
     }
@@ -91,7 +93,9 @@ int runStartupChild(int argc, char** argv, std::int64_t mainEntryNanoseconds)
         firstFrame = monotonicNanoseconds();
         QTimer::singleShot(0, &application, &QCoreApplication::quit);
     });
-    QTimer::singleShot(0, &window, &ChatApp::showWhenReady);
+    // The full-size window, on a screen with room for it and its frame; the offscreen platform's
+    // own screen is smaller.
+    QTimer::singleShot(0, &window, [&window] { window.showWithin(QRect(0, 0, 2560, 1440)); });
     QTimer::singleShot(childGiveUpMs, &application, &QCoreApplication::quit);
     application.exec();
     if (firstFrame == 0) {

@@ -7,9 +7,9 @@
 // median.
 void registerStartupBenchmark();
 
-// The child mode: starts the game the way bin/tunnix does (asset check, asset load, window, show)
-// and prints its timings once the game view has painted its first frame. mainEntry is the
-// monotonic clock read first thing in main().
+// The child mode: starts the game the way bin/tunnix does (asset check, the first screen's
+// pictures, window, show) and prints its timings once the game view has painted its first frame.
+// mainEntry is the monotonic clock read first thing in main().
 int runStartupChild(int argc, char** argv, std::int64_t mainEntryNanoseconds);
 
 inline constexpr const char* startupChildFlag = "--startup-child";

@@ -5,6 +5,9 @@
 #include "Monotonic.h"
 #include "ScriptedGame.h"
 #include "StartupBench.h"
+#ifdef TUNNIX_BENCH_HAVE_XCB
+#include "real_window_bench.h"
+#endif
 #include "platform/Startup.h"
 
 #include <QApplication>
@@ -39,6 +42,9 @@ int main(int argc, char** argv)
     registerFrameBenchmarks();
     registerStartupBenchmark();
     registerMemoryBenchmark();
+#ifdef TUNNIX_BENCH_HAVE_XCB
+    registerRealWindowBenchmarks();
+#endif
     registerChatBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

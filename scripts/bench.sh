@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release (build-bench) and runs all of them: frame, start-up, memory and
-# chat throughput. The Google Benchmark table comes first; the one-line figures follow it, the
+# Builds the benchmarks in Release (build-bench) and runs all of them: frame, start-up, window,
+# memory, CPU in a real window, and chat throughput. The Google Benchmark table comes first; the one-line figures follow it, the
 # frame line last. Extra arguments go to the benchmark program, e.g. --benchmark_filter=chat.
 set -euo pipefail
 
@@ -9,7 +9,7 @@ build="$root/build-bench"
 jobs="${TUNNIX_BENCH_JOBS:-2}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTUNNIX_BUILD_BENCH=ON > /dev/null
-cmake --build "$build" --target tunnix-bench -j "$jobs"
+cmake --build "$build" --target tunnix-bench tunnix -j "$jobs"
 
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 # Qt's notes about the offscreen platform (no raise(), no runtime dir) say nothing about speed.
@@ -19,4 +19,4 @@ output="$(./tunnix-bench "$@" 2> >(grep -v -e 'XDG_RUNTIME_DIR' -e 'does not sup
 printf '%s\n' "$output"
 echo
 echo "Figures:"
-printf '%s\n' "$output" | grep -E '^(startup|memory|chat|frame) '
+printf '%s\n' "$output" | grep -E '^(startup|window|memory|cpu|chat|frame) '

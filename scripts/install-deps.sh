@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the game, its tools and its tests need, when any is missing.
+# Installs the Debian 12 packages the game, its tools, its tests and its packaging need, when any
+# is missing.
 # Runs apt-get through sudo when not run as root.
 set -euo pipefail
 
@@ -7,7 +8,11 @@ packages=(
   cmake ninja-build g++ git pkg-config
   qt6-base-dev qt6-websockets-dev qt6-multimedia-dev libqt6multimedia6
   libgtest-dev libgmock-dev libbenchmark-dev
+  libhiredis-dev redis-server
   xvfb xdotool imagemagick x11-utils libxcb1-dev fonts-dejavu-core
+  desktop-file-utils appstream dpkg-dev file lintian
+  # Colour emoji in the chat panel; the game draws them in colour wherever such a face is installed.
+  fonts-noto-color-emoji
 )
 if [ "${TUNNIX_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev)

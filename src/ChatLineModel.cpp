@@ -16,7 +16,8 @@ QVariant ChatLineModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_shownRows)
         return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+    // Only the text itself: a tooltip would be shown as rich text.
+    if (role == Qt::DisplayRole)
         return m_lines.at(index.row());
     return {};
 }

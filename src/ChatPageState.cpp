@@ -1,19 +1,22 @@
 #include "ChatPageState.h"
 
 #include "ChatLineModel.h"
+#include "chat_line_view.h"
 #include "engine/GameView.h"
 #include "engine/Images.h"
 #include "platform/AssetManifest.h"
 #include "platform/Console.h"
+#include "platform/chat_font.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QListView>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -23,11 +26,9 @@ QString chatPanelStyle()
     return QStringLiteral(
         "#chatPanel { background: #F6EBDD; border-left: 3px solid #3B2418; }"
         "#chatTopBar { background: #5A3A26; border-bottom: 3px solid #3B2418; }"
-        "QListView { background: #FFF8EE; border: none; color: #3B2418; font-size: 15px; padding: 4px; }"
-        "QListView::item { padding: 6px 8px; border-bottom: 1px solid #EAD9C4; }"
-        "QListView::item:selected { background: #FFE3B8; color: #3B2418; }"
+        "#chatList { background: #FFF8EE; border: none; color: #3B2418; }"
         "#chatInput { background: white; border: 2px solid #B07A4A; border-radius: 10px; padding: 6px 10px;"
-        " font-size: 15px; color: #3B2418; }"
+        " color: #3B2418; }"
         "#chatInput:focus { border-color: #FF9800; }"
         "#sendButton { background: #FFAB40; border: 2px solid #3B2418; border-radius: 10px; padding: 4px; }"
         "#sendButton:pressed { background: #FF9800; }");
@@ -35,9 +36,9 @@ QString chatPanelStyle()
 
 }
 
-ChatPageState* ChatPage::createState(const QUrl& chatServer, QWidget* parent, GameDependencies game) const
+std::unique_ptr<ChatPageState> ChatPage::createState(const QUrl& chatServer, GameDependencies game) const
 {
-    return new ChatPageState(chatServer, parent, std::move(game));
+    return std::make_unique<ChatPageState>(chatServer, nullptr, std::move(game));
 }
 
 ChatPageState::ChatPageState(const QUrl& chatServer, QWidget* parent, GameDependencies game)
@@ -73,6 +74,7 @@ void ChatPageState::initState(GameDependencies game)
     lineParser = std::make_unique<Parser>(chatSocket, [this](const QString& name) { nickname = name; });
     m_afterFrame.add([this] { inputFocusNode.requestFocus(); });
     connect(chatSocket, &ChatSocket::messageReceived, this, &ChatPageState::takeReceivedLine);
+    connect(chatSocket, &ChatSocket::stateChanged, this, &ChatPageState::connectionChanged);
 }
 
 void ChatPageState::buildLayout()
@@ -95,6 +97,9 @@ QWidget* ChatPageState::buildChatPanel()
     panel->setFixedWidth(chatPanelWidth);
     panel->setAttribute(Qt::WA_StyledBackground);
     panel->setStyleSheet(chatPanelStyle());
+    // One face for every chat line and the field; the game's texts keep the game font. Each
+    // widget that shows text gets it itself: under a style sheet, fonts are not inherited.
+    const QFont chatFont = ChatFont::panelFont(chatFontPixelSize);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -106,17 +111,11 @@ QWidget* ChatPageState::buildChatPanel()
 
     column->addWidget(topBar);
 
-    m_chatList = new QListView(panel);
+    m_chatList = new ChatLineView(panel);
+    m_chatList->setObjectName(QStringLiteral("chatList"));
+    m_chatList->setFont(chatFont);
     m_lineModel = std::make_unique<ChatLineModel>(chatLines);
     m_chatList->setModel(m_lineModel.get());
-    m_chatList->setWordWrap(true);
-    m_chatList->setTextElideMode(Qt::ElideNone);
-    m_chatList->setUniformItemSizes(false);
-    m_chatList->setResizeMode(QListView::Adjust);
-    m_chatList->setLayoutMode(QListView::Batched);
-    m_chatList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_chatList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chatList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     listScroller = m_chatList->verticalScrollBar();
     column->addWidget(m_chatList, 1);
 
@@ -124,6 +123,7 @@ QWidget* ChatPageState::buildChatPanel()
     inputRow->setContentsMargins(8, 8, 8, 8);
     auto* field = new QLineEdit(panel);
     field->setObjectName(QStringLiteral("chatInput"));
+    field->setFont(chatFont);
     inputController = field;
     inputFocusNode.attach(field);
     connect(field, &QLineEdit::returnPressed, this, [this] {
@@ -227,10 +227,12 @@ void ChatPageState::sendMessage()
         return;
     if (chatSocket->state() == ChatSocket::State::Ended && needsServer(text)) {
         // Nothing would go out: keep the line where the user can send it again later.
-        Console::writeLine(QStringLiteral("chat - not sent, the chat server is not connected: ") + text);
+        reportNotSent(text);
         m_afterFrame.add([this] { inputFocusNode.requestFocus(); });
         return;
     }
+    if (chatSocket->state() == ChatSocket::State::Opening && needsServer(text))
+        m_typedWhileOpening.append(text);
     if (lineParser->parse(text) == int(ParseCode::PlainOrServer))
         chatSocket->sendText(nickname + QStringLiteral(" : ") + text);
     m_afterFrame.add([this] {
@@ -239,6 +241,30 @@ void ChatPageState::sendMessage()
             inputController->clear();
         inputFocusNode.requestFocus();
     });
+}
+
+void ChatPageState::connectionChanged(ChatSocket::State state)
+{
+    if (state == ChatSocket::State::Open)
+        m_typedWhileOpening.clear();
+    if (state != ChatSocket::State::Ended || m_typedWhileOpening.isEmpty())
+        return;
+    // The socket dropped what it held back when the connection failed (or the screen went):
+    // the user is told which lines, and the last one waits in the field to be sent again, as a
+    // line typed after the end would. The field is only filled after the frame in which it is
+    // cleared of the line just sent, and only if the user has not started another one.
+    const QStringList lost = std::exchange(m_typedWhileOpening, {});
+    for (const QString& line : lost)
+        reportNotSent(line);
+    m_afterFrame.add([this, last = lost.last()] {
+        if (inputController && inputController->text().isEmpty())
+            inputController->setText(last);
+    });
+}
+
+void ChatPageState::reportNotSent(const QString& typed)
+{
+    Console::writeLine(QStringLiteral("chat - not sent, the chat server is not connected: ") + typed);
 }
 
 bool ChatPageState::needsServer(const QString& line) const

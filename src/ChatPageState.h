@@ -16,17 +16,17 @@
 
 class GameView;
 class QLineEdit;
-class QListView;
 class QScrollBar;
 class QToolButton;
 class ChatLineModel;
+class ChatLineView;
 class ChatPageState;
 
-// The main screen's description: it has nothing of its own and only makes its state, a child
-// widget of parent.
+// The main screen's description: it has nothing of its own and only makes its state.
 class ChatPage {
 public:
-    ChatPageState* createState(const QUrl& chatServer, QWidget* parent, GameDependencies game = {}) const;
+    // The game gets its block draws and music from game (the defaults are the game's own).
+    std::unique_ptr<ChatPageState> createState(const QUrl& chatServer, GameDependencies game = {}) const;
 };
 
 // The main screen: the game pane on the left, the chat panel (360 wide) on the right, and the
@@ -36,6 +36,7 @@ class ChatPageState : public QWidget {
 
 public:
     static constexpr int chatPanelWidth = 360;
+    static constexpr int chatFontPixelSize = 15;
 
     // Starts connecting to the chat server at once; the connection is made in the background.
     // The game gets its block draws and music from game (the defaults are the game's own).
@@ -57,7 +58,7 @@ public:
     TunnixFrame* gameRoot = nullptr;
 
     GameView* gameView() const { return m_gameView; }
-    QListView* chatList() const { return m_chatList; }
+    ChatLineView* chatList() const { return m_chatList; }
     QToolButton* sendButton() const { return m_sendButton; }
     AfterFrameActions& afterFrame() { return m_afterFrame; }
 
@@ -76,6 +77,8 @@ private:
     void scrollListToEnd();
     void scrollListToEndAfterFrame();
     bool needsServer(const QString& line) const;
+    void connectionChanged(ChatSocket::State state);
+    static void reportNotSent(const QString& typed);
     void takeReceivedLine(const QString& textForm);
     void openReceivePass();
     void handleWaitingLines();
@@ -88,10 +91,13 @@ private:
     QElapsedTimer m_receivePass;
     bool m_receivePassOpen = false;
     bool m_scrollQueued = false;
+    // Lines typed while the connection was still opening, as typed: the socket holds them back
+    // until it is open, and if it never opens the user must hear which they were.
+    QStringList m_typedWhileOpening;
 
     AfterFrameActions m_afterFrame;
     GameView* m_gameView = nullptr;
-    QListView* m_chatList = nullptr;
+    ChatLineView* m_chatList = nullptr;
     // Reads chatLines, declared above it, so it goes before them.
     std::unique_ptr<ChatLineModel> m_lineModel;
     QToolButton* m_sendButton = nullptr;

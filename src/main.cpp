@@ -1,6 +1,12 @@
 #include "ChatApp.h"
+#include "ChatPageState.h"
+#include "engine/GameView.h"
+#include "engine/Images.h"
+#include "game/picture_sizes.h"
+#include "platform/AssetPaths.h"
 #include "platform/ChatSettings.h"
 #include "platform/Startup.h"
+#include "platform/sound_switch.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -15,23 +21,53 @@ int fail(const QStringList& problems)
     return 1;
 }
 
+// With TUNNIX_EXIT_AFTER_FIRST_FRAME set, the game quits with status 0 once the game view has
+// painted its first frame. Installation checks use it to prove that an installed copy finds its
+// files and draws, without a player to close the window.
+void exitAfterFirstFrameWhenAsked(ChatApp& app)
+{
+    if (!qEnvironmentVariableIsSet("TUNNIX_EXIT_AFTER_FIRST_FRAME"))
+        return;
+    const GameView* view = app.page().gameView();
+    QObject::connect(view, &GameView::framePainted, &app, [view] {
+        if (!view->isVisible())
+            return;
+        std::printf("tunnix: first frame painted with the assets in %s\n", qPrintable(AssetPaths::root()));
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    });
+}
+
 }
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // The desktop entry's name, so that the desktop shows the window under the game's own icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TUNNIX_APP_ID));
 
-    // Everything the game reads is checked before any window opens.
+    // Everything the game reads is checked before any window opens, pictures by their headers;
+    // the first screen's pictures are decoded, the others follow on worker threads.
     if (const QStringList problems = Startup::checkAssets(); !problems.isEmpty())
         return fail(problems);
-    if (const QString error = Startup::loadAssets(); !error.isEmpty())
+    if (const QString error = Startup::loadFirstScreen(gamePictureSizes()); !error.isEmpty())
         return fail({ error });
+    // A picture whose header was fine but whose pixels are not ends the program the same way,
+    // only later.
+    Images::instance().setFailureHandler([](const QString& message) {
+        fail({ message });
+        QCoreApplication::exit(1);
+    });
+    // The player's sound switch holds from the first sound on; the records behind it are read
+    // here, and a missing or damaged file only costs a console line.
+    SoundSwitch::applySaved();
 
     const auto chatServer = ChatSettings::chatServerUrl();
     if (const auto* error = std::get_if<QString>(&chatServer))
         return fail({ *error });
 
     ChatApp app(std::get<QUrl>(chatServer));
+    exitAfterFirstFrameWhenAsked(app);
     QTimer::singleShot(0, &app, &ChatApp::showWhenReady);
     return application.exec();
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/Startup.h"
+#include "support/scratch_settings.h"
+#include "support/sound_recorder.h"
 
 // Test programs choose the offscreen platform themselves when none is set, so they run (and are
 // listed by CTest) on a machine without a display.
@@ -15,6 +17,9 @@ int main(int argc, char** argv)
     // make the listing slow enough to time out on a busy machine.
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
+    // No test touches the player's own records or reaches for a sound card the machine lacks.
+    useScratchSettings();
+    installSilentSoundEffects();
     if (!Startup::prepareForTests())
         return 2;
     return RUN_ALL_TESTS();

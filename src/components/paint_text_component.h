@@ -17,6 +17,8 @@ public:
     // text in textStyle, laid out once; its size is the component's size.
     const TextPicture textLayout;
 
+    QRectF paintBounds() const override { return textLayout.pictureRect().translated(position().toPointF()); }
+
 protected:
     void render(QPainter& painter) override;
 };

@@ -19,9 +19,19 @@ void RoundedRectangleComponent::setTransparentColor(double opacity)
     fillColor = color;
 }
 
+void RoundedRectangleComponent::update(double dt)
+{
+    (void)dt;
+    if (shownColor() == m_reportedColor && radius == m_reportedRadius)
+        return;
+    m_reportedColor = shownColor();
+    m_reportedRadius = radius;
+    markChanged();
+}
+
 void RoundedRectangleComponent::render(QPainter& painter)
 {
-    const QColor color = fillColor.value_or(baseColor);
+    const QColor color = shownColor();
     if (color.alpha() == 0)
         return;
     painter.save();

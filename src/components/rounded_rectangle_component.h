@@ -20,6 +20,16 @@ public:
     // brought to the nearest end (NaN counts as 0, invisible).
     void setTransparentColor(double opacity);
 
+    QRectF paintBounds() const override { return QRectF(0, 0, size().x, size().y); }
+
 protected:
+    // The fields are open to the owner, so a change to them is noticed here, once a frame.
+    void update(double dt) override;
     void render(QPainter& painter) override;
+
+private:
+    QColor shownColor() const { return fillColor.value_or(baseColor); }
+
+    QColor m_reportedColor;
+    double m_reportedRadius = -1.0;
 };

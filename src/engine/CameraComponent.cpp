@@ -40,7 +40,7 @@ void CameraComponent::moveTo(Vector2 point, std::optional<double> speed)
 {
     if (!speed || *speed <= 0.0) {
         m_destination.reset();
-        m_position = point;
+        setPosition(point);
         return;
     }
     m_destination = point;
@@ -56,11 +56,21 @@ void CameraComponent::update(double dt)
     const double distance = std::hypot(dx, dy);
     const double travel = m_speed * dt;
     if (travel >= distance) {
-        m_position = *m_destination;
+        setPosition(*m_destination);
         m_destination.reset();
         return;
     }
-    m_position = { float(m_position.x + dx / distance * travel), float(m_position.y + dy / distance * travel) };
+    setPosition({ float(m_position.x + dx / distance * travel), float(m_position.y + dy / distance * travel) });
+}
+
+void CameraComponent::setPosition(Vector2 position)
+{
+    if (position == m_position)
+        return;
+    m_position = position;
+    // The whole world moves in the view.
+    if (game())
+        game()->markViewChanged();
 }
 
 double CameraComponent::viewScale(QSizeF canvas) const
@@ -75,6 +85,25 @@ QRectF CameraComponent::viewRect(QSizeF canvas) const
     const double scale = viewScale(canvas);
     const QSizeF size(m_resolution.x * scale, m_resolution.y * scale);
     return QRectF(QPointF((canvas.width() - size.width()) / 2, (canvas.height() - size.height()) / 2), size);
+}
+
+QTransform CameraComponent::viewTransform(QSizeF canvas) const
+{
+    // The same steps, in the same order, as renderTree() takes on the painter.
+    const QRectF view = viewRect(canvas);
+    const double scale = viewScale(canvas);
+    QTransform transform;
+    transform.translate(view.left(), view.top());
+    transform.scale(scale, scale);
+    return transform;
+}
+
+QTransform CameraComponent::worldTransform(QSizeF canvas) const
+{
+    const QPointF shift = QPointF(m_resolution.x / 2.0, m_resolution.y / 2.0) - m_position.toPointF();
+    QTransform transform = viewTransform(canvas);
+    transform.translate(shift.x(), shift.y());
+    return transform;
 }
 
 QPointF CameraComponent::canvasToViewport(QPointF canvasPoint, QSizeF canvas) const
@@ -127,8 +156,17 @@ void CameraComponent::renderTree(QPainter& painter)
     painter.setClipRect(view);
     painter.translate(view.topLeft());
     painter.scale(scale, scale);
-    if (game())
-        game()->setDeviceClip(painter.deviceTransform().mapRect(QRectF(QPointF(), m_resolution.toSizeF())));
+    if (game()) {
+        // Drawing is skipped where it would fall outside the view, or outside the part of the
+        // canvas being painted now.
+        QRectF clip = painter.deviceTransform().mapRect(QRectF(QPointF(), m_resolution.toSizeF()));
+        if (const QRect& paintRect = game()->paintRect(); !paintRect.isEmpty()) {
+            const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+            const QRectF painted(paintRect);
+            clip &= QRectF(painted.topLeft() * ratio, painted.size() * ratio);
+        }
+        game()->setDeviceClip(clip);
+    }
     if (m_world) {
         const QPointF shift = QPointF(m_resolution.x / 2.0, m_resolution.y / 2.0) - m_position.toPointF();
         painter.translate(shift);

@@ -4,6 +4,7 @@
 #include "engine/PositionComponent.h"
 
 #include <QRectF>
+#include <QTransform>
 #include <limits>
 #include <optional>
 
@@ -33,6 +34,9 @@ public:
     // The view's rectangle inside a canvas of that size, and its scale.
     QRectF viewRect(QSizeF canvas) const;
     double viewScale(QSizeF canvas) const;
+    // From the view's coordinates (the heads-up layer's), and from the world's, to the canvas's.
+    QTransform viewTransform(QSizeF canvas) const;
+    QTransform worldTransform(QSizeF canvas) const;
     QPointF canvasToViewport(QPointF canvasPoint, QSizeF canvas) const;
     QPointF viewportToWorld(QPointF viewportPoint) const;
 
@@ -47,6 +51,8 @@ protected:
     void update(double dt) override;
 
 private:
+    void setPosition(Vector2 position);
+
     Vector2 m_resolution;
     PositionComponent* m_viewport = nullptr;
     World* m_world = nullptr;

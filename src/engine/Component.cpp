@@ -2,6 +2,7 @@
 
 #include "engine/Game.h"
 
+#include <QPainter>
 #include <QtGlobal>
 #include <algorithm>
 
@@ -59,6 +60,22 @@ void Component::setPriority(int priority)
     m_priority = priority;
     if (m_parent)
         m_parent->m_childOrderDirty = true;
+    // The drawing order among siblings changes only where this component is drawn.
+    markChanged();
+}
+
+void Component::markChanged()
+{
+    if (m_game && !m_changeQueued)
+        m_game->noteChanged(*this);
+}
+
+void Component::recordPaintedRect(const QPainter& painter)
+{
+    if (!m_game || !m_game->isRecordingPaint())
+        return;
+    const QRectF bounds = paintBounds();
+    m_paintedRect = bounds.isEmpty() ? QRect() : ChangedRegion::cover(painter.combinedTransform().mapRect(bounds));
 }
 
 bool Component::isAncestorOf(const Component* other) const
@@ -80,6 +97,7 @@ void Component::updateTree(double dt)
 
 void Component::renderTree(QPainter& painter)
 {
+    recordPaintedRect(painter);
     render(painter);
     renderChildren(painter);
 }

@@ -2,6 +2,9 @@
 
 #include "engine/walk_guard.h"
 
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
 #include <memory>
 #include <vector>
 
@@ -29,6 +32,11 @@ class QPainter;
 // at once, and remove() destroys the child and its subtree at once, without hooks, since nothing
 // in it was ever loaded. Either way children are never changed while they are walked: a change
 // asked for while a children() list is held is reported (WalkGuard) and not made.
+//
+// Repaints: the view draws again only where something changed. Position, size, anchor, opacity,
+// priority, adds and removals report themselves; a component whose render() shows anything else
+// that changes (another picture, a colour, hit points) calls markChanged(), and says in
+// paintBounds() where render() may paint.
 class Component {
 public:
     Component();
@@ -65,6 +73,17 @@ public:
     void updateTree(double dt);
     virtual void renderTree(QPainter& painter);
 
+    // Where render() may paint, in the coordinates it paints in; empty for a component that
+    // draws nothing itself. A repaint of part of the view trusts it: paint outside it would be
+    // left behind when the component moves or changes.
+    virtual QRectF paintBounds() const { return {}; }
+    // Where this component's coordinates start in its parent's (children are only ever moved,
+    // never scaled, by their parents).
+    virtual QPointF offsetInParent() const { return {}; }
+    // The component will look different from the next frame on: the view repaints where it was
+    // drawn and where it is now, its children included.
+    void markChanged();
+
 protected:
     virtual void onLoad() { }
     virtual void onMount() { }
@@ -74,9 +93,13 @@ protected:
 
     void renderChildren(QPainter& painter);
 
+    // Notes where this component was drawn, in the canvas's coordinates; every render walk does.
+    void recordPaintedRect(const QPainter& painter);
+
 private:
     friend class ChildList;
     friend class Game;
+    friend class ChangedRegion;
 
     // The running game the tree hangs from, also while this component still waits to join it.
     Game* treeGame() const;
@@ -101,6 +124,8 @@ private:
     bool m_mounted = false;
     bool m_removeRequested = false;
     bool m_childOrderDirty = false;
+    bool m_changeQueued = false;
+    QRect m_paintedRect;
 };
 
 // The children of a component, held still for one walk: while the list exists, the component

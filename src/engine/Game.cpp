@@ -39,6 +39,7 @@ Game::~Game()
     // while the tree still belongs to the game, so what they ask for is queued as usual (never
     // carried out in the middle of another hook's loop) and then dropped with the whole tree.
     m_tapTarget = nullptr;
+    m_changedRegion.clear();
     for (const auto& child : children())
         child->runRemoveHooks();
     for (const auto& child : children())
@@ -72,14 +73,64 @@ void Game::processLifecycle()
     }
 }
 
-void Game::render(QPainter& painter, QSizeF canvasSize)
+void Game::render(QPainter& painter, QSizeF canvasSize, const QRect& paintRect)
 {
     m_canvasSize = canvasSize;
+    m_paintRect = paintRect;
     const WalkScope walk(m_frameWalks);
+    m_recordingPaint = true;
     for (const auto& child : children()) {
         if (child.get() != m_world)
             child->renderTree(painter);
     }
+    m_recordingPaint = false;
+    m_paintRect = QRect();
+}
+
+void Game::renderSnapshot(QPainter& painter, QSizeF canvasSize)
+{
+    const QSizeF viewCanvas = m_canvasSize;
+    m_canvasSize = canvasSize;
+    {
+        const WalkScope walk(m_frameWalks);
+        for (const auto& child : children()) {
+            if (child.get() != m_world)
+                child->renderTree(painter);
+        }
+    }
+    m_canvasSize = viewCanvas;
+}
+
+const Component& Game::layerOf(const Component& component) const
+{
+    const Component* node = &component;
+    while (node->parent() && node->parent() != this)
+        node = node->parent();
+    return *node;
+}
+
+QTransform Game::toCanvas(const Component& component, QSizeF canvasSize) const
+{
+    QPointF offset;
+    const Component* node = &component;
+    for (; node->parent() && node->parent() != this; node = node->parent())
+        offset += node->offsetInParent();
+    offset += node->offsetInParent();
+    QTransform transform;
+    if (node == m_camera)
+        transform = m_camera->viewTransform(canvasSize);
+    else if (node == m_world && m_camera)
+        transform = m_camera->worldTransform(canvasSize);
+    transform.translate(offset.x(), offset.y());
+    return transform;
+}
+
+QRect Game::layerClip(const Component& component, QSizeF canvasSize) const
+{
+    const Component& layer = layerOf(component);
+    if (m_camera && (&layer == m_camera || &layer == m_world))
+        return ChangedRegion::cover(m_camera->viewRect(canvasSize));
+    return QRect(QPoint(), canvasSize.toSize());
 }
 
 KeyEventResult Game::onKeyEvent(const KeyEvent& event)
@@ -139,8 +190,10 @@ void Game::carryOutAdd(LifecycleEvent& event)
     Component* parent = event.parent;
     Component* child = event.child.get();
     parent->insertChild(std::move(event.child));
-    if (parent->m_mounted)
+    if (parent->m_mounted) {
         child->attachTo(this);
+        child->markChanged();
+    }
 }
 
 void Game::carryOutRemove(Component* target)
@@ -150,6 +203,7 @@ void Game::carryOutRemove(Component* target)
         return;
     if (m_tapTarget && target->isAncestorOf(m_tapTarget))
         m_tapTarget = nullptr;
+    m_changedRegion.noteRemoved(*target, *this);
     target->runRemoveHooks();
     dropQueuedWorkInside(target);
     target->leaveGame();

@@ -1,7 +1,9 @@
 #include "engine/GameView.h"
 
+#include "engine/CameraComponent.h"
 #include "engine/FocusNode.h"
 #include "engine/Game.h"
+#include "engine/Images.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,6 +13,7 @@ namespace {
 
 // A frame every 16 ms, on a precise timer: the raster back end has no display sync to follow.
 constexpr int frameIntervalMs = 16;
+const QColor paneColor(42, 26, 18);
 
 }
 
@@ -45,11 +48,35 @@ void GameView::tick()
 {
     const double dt = m_clock.isValid() ? m_clock.nsecsElapsed() / 1e9 : 0.0;
     m_clock.start();
+    advance(dt);
+}
+
+void GameView::advance(double dt, Paint paint)
+{
     m_game->step(dt);
-    if (isVisible())
-        update();
-    else
+    const QRegion changed = m_game->takeChangedRegion(size());
+    if (!isVisible()) {
         emit framePainted();
+        return;
+    }
+    if (!changed.isEmpty()) {
+        m_paintPending = true;
+        if (paint == Paint::now)
+            repaint(changed);
+        else
+            update(changed);
+        return;
+    }
+    // Nothing to draw: the frame on screen is this frame already, unless an earlier one is
+    // still waiting for its paint event, which will say so.
+    if (!m_paintPending)
+        emit framePainted();
+}
+
+void GameView::paintFrame(QPainter& painter, Game& game, QSizeF canvas)
+{
+    painter.fillRect(QRectF(QPointF(), canvas), paneColor);
+    game.renderSnapshot(painter, canvas);
 }
 
 std::optional<std::uint64_t> GameView::logicalKeyFor(int qtKey)
@@ -94,10 +121,15 @@ void GameView::showEvent(QShowEvent* event)
 
 void GameView::paintEvent(QPaintEvent* event)
 {
-    (void)event;
+    m_paintPending = false;
+    // Once the view is on screen its scale is settled, and the pictures still to be decoded can
+    // be decoded at the size they will be drawn at.
+    if (const CameraComponent* camera = m_game->camera())
+        Images::instance().setDrawScale(camera->viewScale(size()) * devicePixelRatioF());
+    // The painter is clipped to the event's region; the game skips what lies outside it.
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(42, 26, 18));
-    m_game->render(painter, size());
+    painter.fillRect(event->rect(), paneColor);
+    m_game->render(painter, size(), event->rect());
     painter.end();
     emit framePainted();
 }

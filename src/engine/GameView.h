@@ -12,12 +12,18 @@ class FocusNode;
 class Game;
 
 // Shows one game root in a widget and runs its frame loop: every tick measures the real time
-// since the last one (not clamped), steps the game by it and repaints. Key events reach the game
-// only while the view holds the keyboard; the game consumes every one of them.
+// since the last one (not clamped), steps the game by it and repaints what changed, nothing when
+// nothing did. Key events reach the game only while the view holds the keyboard; the game
+// consumes every one of them.
+//
+// The loop keeps ticking while nothing moves: the game's clock and effects read the real time
+// of every frame, and a frame that changes nothing costs only the update walk.
 class GameView : public QWidget {
     Q_OBJECT
 
 public:
+    enum class Paint { later, now };
+
     // The view owns the game root: the game ends with the view that shows it, so it can never
     // paint a game that is gone. The focus handle is pointed at the view and not kept.
     GameView(std::unique_ptr<Game> game, FocusNode& focusNode, QWidget* parent = nullptr);
@@ -30,6 +36,11 @@ public:
     bool isLoopRunning() const { return m_timer.isActive(); }
     // One frame of the loop, as the timer runs it.
     void tick();
+    // One frame with a chosen dt, as tests and benchmarks run it: steps the game, then repaints
+    // what changed, at the next paint event or at once.
+    void advance(double dt, Paint paint = Paint::later);
+    // Draws the whole frame of a game onto a canvas of that size, the way the view paints it.
+    static void paintFrame(QPainter& painter, Game& game, QSizeF canvas);
 
     static std::optional<std::uint64_t> logicalKeyFor(int qtKey);
 
@@ -56,6 +67,7 @@ private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     bool m_shownOnce = false;
+    bool m_paintPending = false;
     bool m_loopWanted = true;
     bool m_pressActive = false;
 };

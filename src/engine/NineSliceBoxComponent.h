@@ -9,6 +9,8 @@ class NineSliceBoxComponent : public PositionComponent {
 public:
     NineSliceBoxComponent(SpritePtr sprite, Vector2 size, Vector2 position = {}, Vector2 anchor = Anchor::topLeft);
 
+    QRectF paintBounds() const override { return QRectF(0, 0, size().x, size().y); }
+
 protected:
     void render(QPainter& painter) override;
 

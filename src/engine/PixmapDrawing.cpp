@@ -32,7 +32,12 @@ void drawScaledPixmap(QPainter& painter, const QRectF& localRect, double opacity
 
     const QTransform savedTransform = painter.worldTransform();
     const qreal savedOpacity = painter.opacity();
-    painter.setWorldTransform(QTransform());
+    // A painter of a widget's own paint event maps its world straight onto the device. One lent by
+    // QWidget::render (a widget shown scaled in a graphics scene) keeps the lender's transform
+    // beneath the world transform; the world transform then undoes it, so that the copy still
+    // lands one to one on device pixels.
+    const QTransform lent = savedTransform.inverted() * device;
+    painter.setWorldTransform(lent.isIdentity() ? QTransform() : lent.inverted());
     painter.setOpacity(savedOpacity * opacity);
     painter.drawPixmap(devicePoint / ratio, pixmap);
     painter.setOpacity(savedOpacity);

@@ -15,7 +15,7 @@ PositionComponent::PositionComponent(Vector2 position, Vector2 size, Vector2 anc
 
 void PositionComponent::setOpacity(double opacity)
 {
-    m_opacity = std::clamp(opacity, 0.0, 1.0);
+    change(m_opacity, std::clamp(opacity, 0.0, 1.0));
 }
 
 bool PositionComponent::containsLocalPoint(QPointF localPoint) const
@@ -39,6 +39,7 @@ void PositionComponent::renderTree(QPainter& painter)
     const Vector2 corner = topLeft();
     painter.translate(corner.x, corner.y);
     if (!isOutOfView(painter)) {
+        recordPaintedRect(painter);
         render(painter);
         renderChildren(painter);
     }

@@ -14,16 +14,18 @@ public:
     PositionComponent() = default;
     explicit PositionComponent(Vector2 position, Vector2 size = {}, Vector2 anchor = Anchor::topLeft);
 
+    // Each setter reports a real change, so that the view repaints where the component was and
+    // where it is now; writing the value it already has costs nothing.
     Vector2 position() const { return m_position; }
-    void setPosition(Vector2 position) { m_position = position; }
-    void setX(float x) { m_position.x = x; }
-    void setY(float y) { m_position.y = y; }
+    void setPosition(Vector2 position) { change(m_position, position); }
+    void setX(float x) { setPosition({ x, m_position.y }); }
+    void setY(float y) { setPosition({ m_position.x, y }); }
 
     Vector2 size() const { return m_size; }
-    void setSize(Vector2 size) { m_size = size; }
+    void setSize(Vector2 size) { change(m_size, size); }
 
     Vector2 anchor() const { return m_anchor; }
-    void setAnchor(Vector2 anchor) { m_anchor = anchor; }
+    void setAnchor(Vector2 anchor) { change(m_anchor, anchor); }
 
     // From 0 (invisible) to 1; what it fades depends on the kind of component.
     double opacity() const { return m_opacity; }
@@ -37,11 +39,20 @@ public:
     bool containsLocalPoint(QPointF localPoint) const;
 
     // When set, the whole subtree is skipped while this local rectangle is out of view.
-    void setRenderBounds(std::optional<QRectF> localBounds) { m_renderBounds = localBounds; }
+    void setRenderBounds(std::optional<QRectF> localBounds) { change(m_renderBounds, localBounds); }
 
     void renderTree(QPainter& painter) override;
+    QPointF offsetInParent() const override { return topLeft().toPointF(); }
 
 private:
+    template<typename T>
+    void change(T& field, const T& value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        markChanged();
+    }
     bool isOutOfView(const QPainter& painter) const;
 
     Vector2 m_position;

@@ -11,7 +11,10 @@ SpriteComponent::SpriteComponent(SpritePtr sprite, Vector2 position, Vector2 siz
 
 void SpriteComponent::setSprite(SpritePtr sprite)
 {
+    if (sprite == m_sprite)
+        return;
     m_sprite = std::move(sprite);
+    markChanged();
     if (m_sprite && size() == Vector2 {})
         setSize({ float(m_sprite->imageSize().width()), float(m_sprite->imageSize().height()) });
 }

@@ -12,6 +12,7 @@ public:
     const SpritePtr& sprite() const { return m_sprite; }
     // Takes the sprite; a component without a size takes the sprite's own.
     void setSprite(SpritePtr sprite);
+    QRectF paintBounds() const override { return QRectF(0, 0, size().x, size().y); }
 
 protected:
     void render(QPainter& painter) override;

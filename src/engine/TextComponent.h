@@ -10,6 +10,7 @@ public:
 
     const QString& text() const { return m_picture.text(); }
     const TextStyle& style() const { return m_picture.style(); }
+    QRectF paintBounds() const override { return m_picture.pictureRect(); }
 
 protected:
     void render(QPainter& painter) override;

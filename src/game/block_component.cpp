@@ -5,6 +5,8 @@
 #include "engine/SpriteComponent.h"
 #include "functions/event_bus.h"
 #include "functions/topics.h"
+#include "game/break_effects.h"
+#include "platform/sound_effects.h"
 
 #include <QPainter>
 
@@ -42,6 +44,21 @@ void BlockComponent::onLoad()
     blockSprite = add(std::move(sprite));
 }
 
+QRectF BlockComponent::paintBounds() const
+{
+    return QRectF(barInset, barTop, double(size().x) - 2 * barInset, barHeight);
+}
+
+void BlockComponent::update(double dt)
+{
+    (void)dt;
+    if (hp == m_reportedHp && maxHp == m_reportedMaxHp)
+        return;
+    m_reportedHp = hp;
+    m_reportedMaxHp = maxHp;
+    markChanged();
+}
+
 void BlockComponent::render(QPainter& painter)
 {
     const double ratio = maxHp > 0 ? double(hp) / double(maxHp) : 0.0;
@@ -72,16 +89,20 @@ void BlockComponent::destory()
         return;
     m_destroyed = true;
     auto& bus = EventBus::instance();
-    if (blockType == BlockType::item1)
+    if (blockType == BlockType::item1) {
+        SoundEffects::instance().play(SoundEffect::timeBox);
         bus.publish(Topic::changeLeftTime, 10.0);
-    else if (blockType == BlockType::item2)
+    } else if (blockType == BlockType::item2) {
+        SoundEffects::instance().play(SoundEffect::powerBox);
         bus.publish(Topic::addAttackPower, 1);
+    }
 
     if (!blockSprite) {
         // Not loaded yet: there is no picture to fade, so the block simply goes.
         removeFromParent();
         return;
     }
+    BreakEffects::show(*this);
     auto fade = OpacityEffect::to(0.0, fadeSeconds);
     fade->setOnComplete([this] { removeFromParent(); });
     blockSprite->add(std::move(fade));

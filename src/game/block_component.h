@@ -31,10 +31,17 @@ public:
     void destory();
     bool isDestroyed() const { return m_destroyed; }
 
+    // The hit-point bar above the block; the picture is a child.
+    QRectF paintBounds() const override;
+
 protected:
     void onLoad() override;
+    // The hit points are open fields, so a change to them is noticed here, once a frame.
+    void update(double dt) override;
     void render(QPainter& painter) override;
 
 private:
     bool m_destroyed = false;
+    int m_reportedHp = -1;
+    int m_reportedMaxHp = -1;
 };

@@ -2,6 +2,7 @@
 
 #include "game/block_component.h"
 #include "platform/Console.h"
+#include "platform/sound_effects.h"
 
 #include <cmath>
 #include <vector>
@@ -103,10 +104,20 @@ bool BlockManagerComponent::hitBlock(Vector2 gridPosition, int power)
     BlockComponent* block = blockAt(gridPosition);
     if (!block)
         return true;
-    if (!block->hitBlock(power))
+    // Read before the hit, which may start the block's removal.
+    const int key = block->blockKey;
+    const BlockType kind = block->blockType;
+    const Vector2 cell = block->gridPosition();
+    if (!block->hitBlock(power)) {
+        SoundEffects::instance().play(SoundEffect::hit);
         return false;
-    blocks.erase(block->blockKey);
-    destroyAdjacentBlocks(block->gridPosition(), block->blockType);
+    }
+    const size_t standing = blocks.size();
+    blocks.erase(key);
+    destroyAdjacentBlocks(cell, kind);
+    // A group sounds bigger than a single block.
+    const bool group = standing - blocks.size() > 1;
+    SoundEffects::instance().play(group ? SoundEffect::groupBreak : SoundEffect::blockBreak);
     return true;
 }
 

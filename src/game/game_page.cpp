@@ -67,6 +67,7 @@ void GamePage::onLoad()
     timeIcon = putOnHeadsUpLayer(std::move(icon));
 
     m_subscriptions.push_back(bus.subscribe(Topic::gameSuccess, this, &GamePage::gameOver));
+    m_feedback.gameStarted(timeDisplay);
 }
 
 void GamePage::update(double dt)
@@ -74,6 +75,7 @@ void GamePage::update(double dt)
     if (isGameOver)
         return;
     leftTime -= dt;
+    m_feedback.frame(dt, leftTime, moleCharacter ? moleCharacter->depth() : 0.0);
     if (leftTime > 0) {
         if (timeDisplay)
             timeDisplay->renderNumber(leftTime);
@@ -100,17 +102,28 @@ void GamePage::gameOver(const EventPayload& payload)
 {
     (void)payload;
     isGameOver = true;
+    if (moleCharacter)
+        moleCharacter->endGame();
+    m_feedback.gameEnded(true);
 }
 
 void GamePage::showPopup()
 {
+    // A game that has ended, by success or an earlier time-out, already shows its one popup.
+    if (isGameOver)
+        return;
     isGameOver = true;
+    // The time-out is final: the mole must not dig on to depth 100 and show a second popup.
+    if (moleCharacter)
+        moleCharacter->endGame();
     popup = putOnHeadsUpLayer(std::make_unique<GamePopup>(QStringLiteral("game_over.png")));
+    m_feedback.gameEnded(false);
 }
 
 void GamePage::onRemove()
 {
     takeOffHeadsUpLayer(timeDisplay);
     takeOffHeadsUpLayer(timeIcon);
+    m_feedback.takeDown();
     music().stop();
 }

@@ -2,7 +2,9 @@
 
 #include "engine/PositionComponent.h"
 #include "functions/event_bus.h"
+#include "functions/event_payload.h"
 #include "game/game_dependencies.h"
+#include "game/game_feedback.h"
 
 #include <vector>
 
@@ -37,10 +39,15 @@ public:
 
     // "ChangeLeftTime": adds the real number of seconds in the payload, at any time.
     void changeTime(const EventPayload& payload);
-    // "GameSuccess": stops the clock and the background; the mole shows its own popup.
+    // "GameSuccess": stops the clock and the background and ends the mole's play; the mole shows
+    // its own popup.
     void gameOver(const EventPayload& payload);
-    // Ends the game by time-out and shows the game-over popup.
+    // Ends the game by time-out, for the mole too, and shows the game-over popup; once the game
+    // has ended it does nothing.
     void showPopup();
+
+    // What the game adds for the player's eyes and ears around its rules.
+    const GameFeedback& feedback() const { return m_feedback; }
 
 protected:
     void onLoad() override;
@@ -51,6 +58,7 @@ private:
     BackgroundMusic& music() const;
 
     GameDependencies m_dependencies;
+    GameFeedback m_feedback;
     // Made on load; they end with this component, so the bus never calls it once it is gone.
     std::vector<Subscription> m_subscriptions;
 };

@@ -5,6 +5,7 @@
 #include "engine/SpriteComponent.h"
 #include "functions/event_bus.h"
 #include "functions/game_function.h"
+#include "platform/sound_effects.h"
 
 GamePopup::GamePopup(QString imageName)
     : PositionComponent({ 0.0f, 0.0f }, { popupWidth, popupHeight }, Anchor::topLeft)
@@ -34,6 +35,7 @@ void GamePopup::leave()
     // first may announce the next screen, or the world would show two of them.
     if (isRemoving())
         return;
+    SoundEffects::instance().play(SoundEffect::click);
     removeFromParent();
     EventBus::instance().publish(nextPage);
 }

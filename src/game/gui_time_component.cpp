@@ -2,6 +2,24 @@
 
 #include "engine/SpriteComponent.h"
 
+namespace {
+
+struct CharacterPlace {
+    float side;
+    float top;
+};
+
+CharacterPlace placeOf(QChar character)
+{
+    if (character == QLatin1Char('.'))
+        return { GuITimerComponent::dotSize, GuITimerComponent::dotTop };
+    if (character == QLatin1Char('-'))
+        return { GuITimerComponent::minusSize, GuITimerComponent::minusTop };
+    return { GuITimerComponent::digitSize, 0.0f };
+}
+
+}
+
 void GuITimerComponent::onLoad()
 {
     loadImage();
@@ -15,6 +33,9 @@ void GuITimerComponent::loadImage()
         numberSprites[key] = images.load(key + QStringLiteral(".png"));
     }
     numberSprites[QStringLiteral(".")] = images.load(QStringLiteral("dot.png"));
+    // Without its sign a negative number would read as a wrong positive one: the depth of a mole
+    // jumping above the field is -1.1, not 1.1.
+    numberSprites[QStringLiteral("-")] = images.load(QStringLiteral("minus.png"));
 }
 
 QString GuITimerComponent::formatNumber(double value)
@@ -45,10 +66,9 @@ void GuITimerComponent::renderNumber(double value)
         const auto found = numberSprites.find(QString(character));
         if (found == numberSprites.end())
             continue;
-        const bool isDot = character == QLatin1Char('.');
-        const float side = isDot ? dotSize : digitSize;
-        const Vector2 topLeft { x, isDot ? dotTop : 0.0f };
-        numberRow->add(std::make_unique<SpriteComponent>(found->second, topLeft, Vector2 { side, side }));
-        x += side;
+        const CharacterPlace place = placeOf(character);
+        numberRow->add(std::make_unique<SpriteComponent>(found->second, Vector2 { x, place.top },
+            Vector2 { place.side, place.side }));
+        x += place.side;
     }
 }

@@ -14,20 +14,24 @@ public:
     static constexpr float dotSize = 30.0f;
     // The point sits on the digits' baseline: 70 - 30 + 10 pixels down from their top.
     static constexpr float dotTop = 50.0f;
+    // The minus sign is narrower than a digit and wider than the point, as in print, and sits on
+    // the digits' middle line: its 40 x 40 picture is centred 35 pixels down, like theirs.
+    static constexpr float minusSize = 40.0f;
+    static constexpr float minusTop = 15.0f;
 
     GuITimerComponent() = default;
 
-    // The character pictures: the digits "0" to "9" and ".".
+    // The character pictures: the digits "0" to "9", "." and "-".
     std::map<QString, SpritePtr> numberSprites;
     // The child holding the sprites of the number shown now; owned by this display (its child).
     PositionComponent* numberRow = nullptr;
     // The value last passed to renderNumber that changed the shown text.
     double lastNumber = 0.0;
 
-    // Fills numberSprites with the eleven character pictures.
+    // Fills numberSprites with the twelve character pictures.
     void loadImage();
-    // Shows the value to the nearest tenth, without its sign; rebuilds the row only when the
-    // shown text changes.
+    // Shows the value to the nearest tenth, with its sign; rebuilds the row only when the shown
+    // text changes.
     void renderNumber(double value);
 
     // The text renderNumber shows for a value: fixed point, one decimal, "-" for negatives.

@@ -6,12 +6,18 @@
 #include "functions/event_bus.h"
 #include "functions/topics.h"
 #include "functions/game_function.h"
+#include "game/record_board.h"
+#include "game/sound_toggle.h"
+#include "platform/records.h"
+#include "platform/sound_effects.h"
 
 void MainMenuPage::onLoad()
 {
     const GameFunction& text = GameFunction::instance();
-    add(std::make_unique<SpriteComponent>(Images::instance().load(QStringLiteral("main_page_background.png")),
-        Vector2 { 0.0f, 0.0f }, Vector2 { 1920.0f, 1080.0f }, Anchor::center));
+    auto* background = add(std::make_unique<SpriteComponent>(
+        Images::instance().load(QStringLiteral("main_page_background.png")), Vector2 { 0.0f, 0.0f },
+        Vector2 { 1920.0f, 1080.0f }, Anchor::center));
+    decorate(*background);
 
     auto label = std::make_unique<TextComponent>(QStringLiteral("시작하기"), text.getTextStyle(GameColors::white, 60.0),
         Vector2 {}, Anchor::center);
@@ -24,12 +30,27 @@ void MainMenuPage::onLoad()
         Vector2 { 0.0f, -300.0f }, Anchor::center));
 }
 
+void MainMenuPage::decorate(SpriteComponent& background)
+{
+    // The records and the sound switch sit on the backdrop, in its coordinates: its top-left
+    // corner is the world point (-960, -540). The plaque lies under the title (which ends near
+    // y -200 of the world), the speaker in the view's top-right corner.
+    const Records& records = Records::instance();
+    auto board = std::make_unique<RecordBoard>(records.fastestSeconds(), records.greatestDepth());
+    board->setPosition({ 960.0f, 410.0f });
+    background.add(std::move(board));
+    background.add(std::make_unique<SoundToggle>(Vector2 { 1840.0f, 105.0f }));
+    // The effects load their files now, so the first sound of the game is not late.
+    SoundEffects::instance().preload();
+}
+
 void MainMenuPage::startGame()
 {
     // Two releases can arrive before the next lifecycle step carries out the removal; a second
     // "GamePage" would start a second game on top of the first.
     if (isRemoving())
         return;
+    SoundEffects::instance().play(SoundEffect::click);
     removeFromParent();
     EventBus::instance().publish(Topic::gamePage);
 }

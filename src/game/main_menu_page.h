@@ -2,6 +2,8 @@
 
 #include "engine/PositionComponent.h"
 
+class SpriteComponent;
+
 // The screen between games: background, title and a start button that publishes "GamePage".
 class MainMenuPage : public PositionComponent {
 public:
@@ -11,4 +13,8 @@ public:
 
 protected:
     void onLoad() override;
+
+private:
+    // Puts the record plaque and the sound switch on the background picture.
+    void decorate(SpriteComponent& background);
 };

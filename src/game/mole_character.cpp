@@ -81,6 +81,9 @@ void MoleCharacter::characterDirection(const EventPayload& payload)
         Console::writeLine(QStringLiteral("mole: \"CharacterMove\" without a direction; ignored"));
         return;
     }
+    // After the end a key must not dig out an item or fall to depth 100: one game has one result.
+    if (isGameEnded)
+        return;
     allSpriteOpacityZero();
     switch (*direction) {
     case Direction::up:
@@ -161,7 +164,10 @@ void MoleCharacter::update(double dt)
         depthDisplay->renderNumber(currentDepth);
     if (powerDisplay)
         powerDisplay->renderNumber(double(attackPower));
-    if (currentDepth >= successDepth) {
+    if (currentDepth >= successDepth && !isGameEnded) {
+        // Decided before anyone hears of it: the game screen answers "GameSuccess" by ending the
+        // game for the mole too, which must not read as a loss.
+        isSuccess = true;
         EventBus::instance().publish(Topic::gameSuccess);
         showPopup();
     }
@@ -169,7 +175,12 @@ void MoleCharacter::update(double dt)
 
 void MoleCharacter::showPopup()
 {
+    // One result per game. A second popup would outlive the game: the button of the one on top
+    // leads to the menu and leaves the other behind on the heads-up layer.
+    if (successPopup || (isGameEnded && !isSuccess))
+        return;
     isSuccess = true;
+    isGameEnded = true;
     auto popup = std::make_unique<GamePopup>(QStringLiteral("game_success.png"));
     popup->setPosition({ 0.0f, 0.0f });
     successPopup = putOnHeadsUpLayer(std::move(popup));

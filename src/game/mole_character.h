@@ -38,6 +38,9 @@ public:
     // shown, never used after that.
     GamePopup* successPopup = nullptr;
     bool isSuccess = false;
+    // The game is over, by time-out or by success. The arrow keys still come here but move, dig
+    // and jump nothing, and no depth declares success any more; a fall already under way ends.
+    bool isGameEnded = false;
 
     // A hidden pose sprite of that picture, 160 x 160 at the mole's origin.
     std::unique_ptr<SpriteComponent> loadMoleSprite(const QString& imageName) const;
@@ -54,7 +57,11 @@ public:
     void addAttackPower(const EventPayload& payload);
     // Depth: 0 when standing on the top row, 100 in the bottom row.
     double depth() const;
+    // Declares success with the success popup, unless the game has already ended otherwise or
+    // the popup is already shown.
     void showPopup();
+    // The game screen ends the game by time-out through this; success ends it here too.
+    void endGame() { isGameEnded = true; }
 
 protected:
     void onLoad() override;

@@ -8,13 +8,17 @@
 namespace AssetManifest {
 
 inline const QString gameFontFile = QStringLiteral("NanumSquareRoundEB.ttf");
+inline const QString chatFontFile = QStringLiteral("NanumGothic.ttf");
 inline const QString musicFile = QStringLiteral("intro.mp3");
 inline const QString appIconImage = QStringLiteral("app_icon.png");
 inline const QString sendIconImage = QStringLiteral("send_icon.png");
 
 // Image file names under assets/images/.
 const QStringList& images();
-// Music file names under assets/audio/.
+// The images the first screen shows (the title, the window's and the chat panel's icons):
+// decoded before the window opens.
+const QStringList& firstScreenImages();
+// Music and sound effect file names under assets/audio/.
 const QStringList& audio();
 // Font file names under assets/fonts/.
 const QStringList& fonts();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -15,16 +16,32 @@ QString& overriddenRoot()
 
 namespace AssetPaths {
 
-QString root()
+QStringList searchedFolders()
 {
     if (!overriddenRoot().isEmpty())
-        return overriddenRoot();
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("assets"));
+        return { overriddenRoot() };
+    // applicationDirPath() has its symbolic links resolved, so a link to the installed program
+    // (from a desktop's own bin folder, say) still finds the share folder beside the real one.
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    return {
+        QDir::cleanPath(programDir.absoluteFilePath(QStringLiteral("assets"))),
+        QDir::cleanPath(programDir.absoluteFilePath(QStringLiteral("../share/tunnix"))),
+    };
+}
+
+QString root()
+{
+    const QStringList folders = searchedFolders();
+    for (const QString& folder : folders) {
+        if (QFileInfo(folder).isDir())
+            return folder;
+    }
+    return folders.first();
 }
 
 void setRoot(const QString& folder)
 {
-    overriddenRoot() = folder.isEmpty() ? QString() : QDir(folder).absolutePath();
+    overriddenRoot() = folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath());
 }
 
 QString image(const QString& fileName)

@@ -116,14 +116,38 @@ void BackgroundMusic::play(const QString& fileName, double volume)
             QStringLiteral("background music: volume %1 is outside 0 to 1; using %2").arg(volume).arg(usable));
         volume = usable;
     }
-    backend().play(AssetPaths::audio(fileName), volume, true);
+    m_playing = Request { AssetPaths::audio(fileName), volume };
+    if (!m_muted)
+        backend().play(m_playing->path, volume, true);
 }
 
 void BackgroundMusic::stop()
 {
+    m_playing.reset();
     // Nothing was ever played when there is no backend yet, so there is nothing to make.
     if (m_backend)
         m_backend->stop();
+}
+
+void BackgroundMusic::setMuted(bool muted)
+{
+    if (muted == m_muted)
+        return;
+    m_muted = muted;
+    if (muted) {
+        if (m_backend)
+            m_backend->stop();
+    } else if (m_playing) {
+        backend().play(m_playing->path, m_playing->volume, true);
+    }
+}
+
+void BackgroundMusic::setBackendForTests(std::unique_ptr<Backend> backend)
+{
+    m_backend = std::move(backend);
+    m_reported.clear();
+    // The new backend plays nothing yet, so nothing is there to start again on unmuting.
+    m_playing.reset();
 }
 
 void BackgroundMusic::reportOnce(const QString& kind, const QString& line)

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 #include <memory>
+#include <optional>
 
 // The one owner of the background music: loops one file from the audio asset folder at a given
 // volume and stops it. A machine without an audio device, a missing file or a file that cannot
@@ -35,12 +36,28 @@ public:
     void play(const QString& fileName, double volume);
     void stop();
 
+    // Muted, the music stops at once and plays nothing until unmuted; unmuted, the music that
+    // was asked for (and not stopped since) starts again.
+    void setMuted(bool muted);
+    bool isMuted() const { return m_muted; }
+
+    // Puts a backend in place of Qt Multimedia; null brings a fresh Qt Multimedia backend back.
+    // Either way the record of reported problems starts anew.
+    void setBackendForTests(std::unique_ptr<Backend> backend);
+
     // Writes a console line for that kind of problem, unless one was written before.
     void reportOnce(const QString& kind, const QString& line);
 
 private:
     Backend& backend();
 
+    struct Request {
+        QString path;
+        double volume = 0.0;
+    };
+
     std::unique_ptr<Backend> m_backend;
     QSet<QString> m_reported;
+    std::optional<Request> m_playing;
+    bool m_muted = false;
 };

@@ -22,6 +22,11 @@ ChatSocket::ChatSocket(const QUrl& serverUrl, QObject* parent)
 {
     m_socket->setMaxAllowedIncomingMessageSize(maxIncomingMessageSize);
     m_socket->setMaxAllowedIncomingFrameSize(maxIncomingMessageSize);
+    // A socket hands over everything that has arrived in one go, and after a flood of short
+    // lines that holds the game for a long time. Reading at most one message of the largest
+    // size (and a little more) per turn of the event loop keeps frames coming; it cannot be
+    // less, as a message is only handed on once it is wholly in the buffer.
+    m_socket->setReadBufferSize(maxIncomingMessageSize + 64 * 1024);
     connect(m_socket, &QWebSocket::connected, this, &ChatSocket::handleConnected);
     connect(m_socket, &QWebSocket::disconnected, this, &ChatSocket::handleDisconnected);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
@@ -120,8 +125,9 @@ void ChatSocket::handleError(QAbstractSocket::SocketError)
 void ChatSocket::end(const QString& consoleLine)
 {
     m_heldBack.clear();
-    setState(State::Ended);
+    // The reason comes first, before anything listeners write about the end.
     Console::writeLine(consoleLine);
+    setState(State::Ended);
     // A failed connection may leave the socket half open; abort() releases it without waiting.
     m_socket->abort();
 }

@@ -43,8 +43,9 @@ public:
     // the caller still has the text and should tell the user.
     SendResult sendText(const QString& line);
 
-    // Closes our side of the connection. Lines still held back are dropped. Safe to call more
-    // than once; the destructor calls it too.
+    // Closes our side of the connection. Lines still held back are dropped; the caller, who
+    // knows what the user typed, tells them. Safe to call more than once; the destructor calls
+    // it too.
     void close();
 
     State state() const { return m_state; }

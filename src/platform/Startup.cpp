@@ -4,6 +4,7 @@
 #include "functions/game_function.h"
 #include "platform/AssetManifest.h"
 #include "platform/AssetPaths.h"
+#include "platform/chat_font.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,39 @@
 #include <cstdio>
 
 namespace {
+
+QString loadFont()
+{
+    const QString fontPath = AssetPaths::font(AssetManifest::gameFontFile);
+    const int fontId = QFontDatabase::addApplicationFont(fontPath);
+    const QStringList families = QFontDatabase::applicationFontFamilies(fontId);
+    if (fontId < 0 || families.isEmpty())
+        return QStringLiteral("cannot load the game font %1").arg(fontPath);
+    QFont::insertSubstitution(GameFunction::fontFamily, families.first());
+    const QString chatFontPath = AssetPaths::font(AssetManifest::chatFontFile);
+    if (!ChatFont::load(chatFontPath))
+        return QStringLiteral("cannot load the chat font %1").arg(chatFontPath);
+    return {};
+}
+
+// Decodes the pictures now and returns the first failure's message, naming its file.
+QString decodeNow(const QStringList& names)
+{
+    Images& images = Images::instance();
+    QString error;
+    images.setFailureHandler([&error](const QString& message) {
+        if (error.isEmpty())
+            error = message;
+    });
+    for (const QString& name : names) {
+        if (images.load(name)->isNull() && error.isEmpty())
+            error = QStringLiteral("cannot decode image %1").arg(AssetPaths::image(name));
+        if (!error.isEmpty())
+            break;
+    }
+    images.setFailureHandler({});
+    return error;
+}
 
 QString problemWith(const QString& path, bool isImage)
 {
@@ -36,6 +70,12 @@ namespace Startup {
 
 QStringList checkAssets()
 {
+    const QStringList folders = AssetPaths::searchedFolders();
+    const QString places = folders.join(QStringLiteral(", then "));
+    const QString root = AssetPaths::root();
+    if (!QFileInfo(root).isDir())
+        return { QStringLiteral("no assets folder found (looked in %1)").arg(places) };
+
     QStringList problems;
     auto check = [&problems](const QString& path, bool isImage) {
         const QString problem = problemWith(path, isImage);
@@ -48,25 +88,29 @@ QStringList checkAssets()
         check(AssetPaths::audio(name), false);
     for (const QString& name : AssetManifest::fonts())
         check(AssetPaths::font(name), false);
+    // With more than one place to look, say which folder was used and which were tried, so a
+    // broken installation is not mistaken for a broken build (or the other way round).
+    if (!problems.isEmpty() && folders.size() > 1)
+        problems.append(QStringLiteral("assets folder in use: %1 (looked in %2)").arg(root, places));
     return problems;
 }
 
 QString loadAssets()
 {
-    const QString fontPath = AssetPaths::font(AssetManifest::gameFontFile);
-    const int fontId = QFontDatabase::addApplicationFont(fontPath);
-    const QStringList families = QFontDatabase::applicationFontFamilies(fontId);
-    if (fontId < 0 || families.isEmpty())
-        return QStringLiteral("cannot load the game font %1").arg(fontPath);
-    QFont::insertSubstitution(GameFunction::fontFamily, families.first());
+    if (const QString error = loadFont(); !error.isEmpty())
+        return error;
+    Images::instance().setFolder(AssetPaths::root() + QStringLiteral("/images"));
+    return decodeNow(AssetManifest::images());
+}
 
+QString loadFirstScreen(const std::vector<PlannedPicture>& plan)
+{
+    if (const QString error = loadFont(); !error.isEmpty())
+        return error;
     Images& images = Images::instance();
     images.setFolder(AssetPaths::root() + QStringLiteral("/images"));
-    for (const QString& name : AssetManifest::images()) {
-        if (images.load(name)->isNull())
-            return QStringLiteral("cannot decode image %1").arg(AssetPaths::image(name));
-    }
-    return {};
+    images.planDrawnSizes(plan);
+    return decodeNow(AssetManifest::firstScreenImages());
 }
 
 bool prepareForTests()

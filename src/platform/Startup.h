@@ -1,17 +1,28 @@
 #pragma once
 
+#include "engine/Images.h"
+
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 // What the program checks and loads before any window opens.
 namespace Startup {
 
 // Every file of the asset manifest that is missing or unreadable, one message each, naming the
-// file and where it was looked for. Empty when all is well.
+// file and where it was looked for, then a line naming the folder in use and every folder
+// searched. A single message naming every place searched when no assets folder exists at all.
+// Empty when all is well.
 QStringList checkAssets();
 
-// Loads the game font (mapping the game's font family to it) and decodes every image into the
-// shared image cache. Returns an error message, or an empty string.
+// Loads the game font (mapping the game's font family to it) and decodes the pictures the first
+// screen shows. The other pictures are left to the image cache, which decodes them on worker
+// threads at the sizes of the plan once the game view is on screen. Returns an error message, or
+// an empty string.
+QString loadFirstScreen(const std::vector<PlannedPicture>& plan);
+
+// Loads the game font and decodes every image, keeping the originals. Returns an error message,
+// or an empty string.
 QString loadAssets();
 
 // checkAssets() and loadAssets() for test programs; prints what is wrong to stderr.

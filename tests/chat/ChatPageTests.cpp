@@ -1,53 +1,18 @@
-#include "ChatPageState.h"
-#include "ConsoleCapture.h"
-#include "LoopbackServer.h"
+#include "chat_line_view.h"
+#include "chat_page_fixture.h"
 #include "engine/GameView.h"
 
 #include <QLineEdit>
-#include <QListView>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
 
-// The real main screen, shown on the offscreen platform, talking to a loopback server.
-class ChatPageTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(server.isListening()); }
-
-    void open(const QUrl& url)
-    {
-        page = std::make_unique<ChatPageState>(url);
-        page->resize(1920, 1080);
-        page->show();
-        page->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
-    }
-    void openConnected()
-    {
-        open(server.url());
-        ASSERT_TRUE(server.waitForPeers(1));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return page->chatSocket->state() == ChatSocket::State::Open; }, 5000));
-    }
-    QWebSocket& peer() { return *server.peers().front(); }
-    void type(const QString& text)
-    {
-        field().setFocus();
-        field().setText(text);
-        QTest::keyClick(&field(), Qt::Key_Return);
-    }
-    QLineEdit& field() { return *page->inputController; }
-    bool waitForReceived(int count) { return QTest::qWaitFor([&] { return server.received().size() >= count; }, 5000); }
-    bool waitForLines(int count) { return QTest::qWaitFor([&] { return page->chatLines.size() >= count; }, 5000); }
-    // After-frame actions have run once a frame has been drawn after them.
-    void waitForFrame() { QTest::qWait(60); }
-
-    ConsoleCapture console;
-    LoopbackServer server;
-    std::unique_ptr<ChatPageState> page;
-};
+using ChatPageTest = ChatPageFixture;
 
 TEST_F(ChatPageTest, ATypedLineGoesOutUnderTheNicknameAndTheListWaitsForTheServer)
 {
@@ -158,7 +123,7 @@ TEST_F(ChatPageTest, ALongLineIsShownWholeOverSeveralRows)
     peer().sendTextMessage(QStringLiteral("short"));
     peer().sendTextMessage(QStringLiteral("long words ").repeated(40));
     ASSERT_TRUE(waitForLines(2));
-    QListView& list = *page->chatList();
+    QAbstractItemView& list = *page->chatList();
     QTest::qWait(50);
     const int shortHeight = list.visualRect(list.model()->index(0, 0)).height();
     const int longHeight = list.visualRect(list.model()->index(1, 0)).height();
@@ -186,6 +151,111 @@ TEST_F(ChatPageTest, LinesTypedBeforeTheConnectionOpensGoOutInOrder)
     page->sendMessage();
     ASSERT_TRUE(waitForReceived(2));
     EXPECT_EQ(server.received(), (QStringList { "Empty : one", "Empty : two" }));
+
+    // They went out, so a later end of the connection does not report them as lost.
+    peer().close();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page->chatSocket->state() == ChatSocket::State::Ended; }, 5000));
+    EXPECT_TRUE(console.lines().filter(QStringLiteral("not sent")).isEmpty()) << console.lines().join(u'|').toStdString();
+}
+
+// Takes TCP connections but never answers the WebSocket handshake, so a client stays in its
+// opening state until the test drops the connection.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection())
+                m_sockets.append(socket);
+        });
+        m_server.listen(QHostAddress::LocalHost, 0);
+    }
+    QUrl url() const { return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_server.serverPort())); }
+    bool waitForClient() { return QTest::qWaitFor([this] { return !m_sockets.isEmpty(); }, 5000); }
+    void dropClients()
+    {
+        for (const QPointer<QTcpSocket>& socket : m_sockets) {
+            if (socket)
+                socket->abort();
+        }
+    }
+
+private:
+    // Accepted sockets are children of the server and go with it.
+    QList<QPointer<QTcpSocket>> m_sockets;
+    QTcpServer m_server;
+};
+
+QUrl unusedPortUrl()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port));
+}
+
+QString notSent(const QString& typed)
+{
+    return QStringLiteral("chat - not sent, the chat server is not connected: ") + typed;
+}
+
+enum class Failure { refused, handshakeDropped };
+
+struct FailedOpeningCase {
+    const char* name;
+    Failure failure;
+    // Typed into the field, and not sent, before the connection fails.
+    const char* draft;
+    const char* fieldAfter;
+};
+
+class ChatPageFailedOpeningTest : public ChatPageFixture, public ::testing::WithParamInterface<FailedOpeningCase> {};
+
+TEST_P(ChatPageFailedOpeningTest, LinesTypedWhileOpeningAreNamedAndTheLastComesBack)
+{
+    const FailedOpeningCase& c = GetParam();
+    SilentServer silent;
+    page = std::make_unique<ChatPageState>(c.failure == Failure::refused ? unusedPortUrl() : silent.url());
+    page->resize(1920, 1080);
+    page->show();
+    // Typed before the event loop has run once, so the refused connection is still opening.
+    ASSERT_EQ(page->chatSocket->state(), ChatSocket::State::Opening);
+    for (const char* line : { "one", "<login:bob", "<msg:stays here", "two" })
+        type(QString::fromUtf8(line));
+    if (c.failure == Failure::handshakeDropped) {
+        ASSERT_TRUE(silent.waitForClient());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return field().text().isEmpty(); }, 3000));
+        field().setText(QString::fromUtf8(c.draft));
+        ASSERT_EQ(page->chatSocket->state(), ChatSocket::State::Opening);
+        silent.dropClients();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page->chatSocket->state() == ChatSocket::State::Ended; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field().text() == QString::fromUtf8(c.fieldAfter); }, 3000))
+        << "the field holds \"" << field().text().toStdString() << '"';
+    waitForFrame();
+    EXPECT_EQ(field().text(), QString::fromUtf8(c.fieldAfter));
+
+    const QStringList chatLines = console.lines().filter(QRegularExpression(QStringLiteral("^chat - ")));
+    ASSERT_FALSE(chatLines.isEmpty());
+    EXPECT_TRUE(chatLines.first().startsWith(QStringLiteral("chat - cannot connect to "))) << chatLines.first().toStdString();
+    EXPECT_EQ(chatLines.mid(1), (QStringList { notSent("one"), notSent("<login:bob"), notSent("two") }));
+    EXPECT_TRUE(console.lines().contains(QStringLiteral("메세지 : stays here")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, ChatPageFailedOpeningTest,
+    ::testing::Values(FailedOpeningCase { "RefusedWithAnEmptyField", Failure::refused, "", "two" },
+        FailedOpeningCase { "HandshakeDroppedWithADraftInTheField", Failure::handshakeDropped, "draft", "draft" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChatPageTest, LinesStillHeldBackWhenTheScreenGoesAreNamed)
+{
+    SilentServer silent;
+    open(silent.url());
+    ASSERT_TRUE(silent.waitForClient());
+    type(QStringLiteral("goodbye"));
+    page.reset();
+    EXPECT_TRUE(console.lines().contains(notSent(QStringLiteral("goodbye")))) << console.lines().join(u'|').toStdString();
 }
 
 TEST_F(ChatPageTest, ALineTypedAfterTheServerClosedStaysInTheField)

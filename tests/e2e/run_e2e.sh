@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
 # Plays the real game in a virtual X server, the way a player would: it waits for the title and
 # the menu, presses the start button, digs with the arrow keys and chats through the chat panel,
-# checking each step from screenshots and from the game's console output.
+# checking each step from screenshots and from the game's console output. With --time-out it
+# then leaves the game to run out of time, hammers the arrow keys, checks that the one result
+# popup stays alone and that its button leads back to a clean menu.
+#
+# Usage: run_e2e.sh [--screen WIDTHxHEIGHT] [--time-out]
+#   --screen    the size of the virtual screen (default 1920x1080). Where the game's 1920x1080
+#               window does not fit, the game scales it down; every point below is then scaled
+#               the same way.
+#   --time-out  also play a game to its time-out (about a minute more).
 #
 # Exit status: 0 when every check passed, 1 when one failed, 77 when Xvfb cannot start (CTest
 # reports that as skipped: without an X server there is no window to test).
@@ -14,25 +22,45 @@ set -uo pipefail
 bin_dir=${TUNNIX_E2E_BIN:-$PWD/bin}
 shots=${TUNNIX_E2E_SCREENSHOTS:-$PWD/e2e-screenshots}
 skip_status=77
+screen_size=1920x1080
+play_time_out=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --screen) screen_size=${2:-}; shift 2 ;;
+    --time-out) play_time_out=1; shift ;;
+    *) echo "usage: $0 [--screen WIDTHxHEIGHT] [--time-out]" >&2; exit 2 ;;
+  esac
+done
+[[ $screen_size =~ ^([0-9]+)x([0-9]+)$ ]] || { echo "bad screen size '$screen_size'" >&2; exit 2; }
+screen_width=${BASH_REMATCH[1]}
+screen_height=${BASH_REMATCH[2]}
 
-# Screen points, in pixels of the 1920x1080 screen. The game pane is 1560 wide and shows the
-# game's 1920x1050 view scaled by 0.8125, so the view starts at y=113.4375. The start button is
-# 540x150 centred at view (960,825); its label covers the centre, so its colour is read on both
-# sides of the label.
+# Points of the main screen's own 1920x1080 layout: on a 1920x1080 screen they are screen pixels.
+# The game pane is 1560 wide and shows the game's 1920x1050 view scaled by 0.8125, so the view
+# starts at y=113.4375. The start button is 540x150 centred at view (960,825); its label covers
+# the centre, so its colour is read on both sides of the label.
 start_button_centre=(780 784)
 start_button_left=(620 784)
 start_button_right=(940 784)
 # The view below the top banner, where the clock counts down on its own.
-field_area=1560x800+0+260
+field_rect=(1560 800 0 260)
 # The view's top banner, where the remaining time counts down.
-banner_area=1560x140+0+114
+banner_rect=(1560 140 0 114)
 # The whole view inside the game pane.
-view_area=1560x853+0+114
-# A point on the game pane that is no button in any screen.
+view_rect=(1560 853 0 114)
+# The menu's record plaque (820x92 centred at view (960,410)), which shows the game just played.
+records_rect=(700 100 430 395)
+# A point on the game pane that is no button in any screen, and outside the result popup.
 pane_point=(1450 950)
 # The chat input field (bottom of the 360-wide chat panel) and the top of the list of lines.
 chat_input=(1720 1054)
-chat_list_top=340x60+1570+58
+chat_list_top_rect=(340 60 1570 58)
+chat_field_rect=(300 44 1572 1032)
+# The result popup: the button (500x140 at view (960,840)) on both sides of its label, and the
+# ribbon of the time-out picture, red where the success picture's is green.
+popup_button_left=(618 796)
+popup_button_right=(943 796)
+popup_ribbon=(412 265)
 
 work=$(mktemp -d /tmp/tunnix-e2e.XXXXXX)
 mkdir -p "$shots" "$work/runtime"
@@ -120,7 +148,7 @@ start_xvfb() {
     [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
     attempts=$((attempts + 1))
     [ $attempts -gt 5 ] && break
-    Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb ":$number" -screen 0 "${screen_size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
     local pid=$!
     started "$pid"
     local deadline=$((SECONDS + 20))
@@ -142,7 +170,7 @@ start_xvfb() {
 
 start_xvfb
 export DISPLAY=$display
-pass "Xvfb runs on $display"
+pass "Xvfb runs on $display with a ${screen_size} screen"
 
 # The game's chat port is always 1974, so the server gets a loopback address of its own instead:
 # all of 127/8 reaches this machine, and 127.0.0.1:1974 may be a developer's own chat server.
@@ -167,7 +195,7 @@ pass "the chat server listens on ws://$chat_host:1974"
 
 # QT_QPA_PLATFORM is set to offscreen for the other tests; this one needs the real window.
 env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1 QT_AUTO_SCREEN_SCALE_FACTOR=0 QT_ENABLE_HIGHDPI_SCALING=0 \
-  XDG_RUNTIME_DIR="$work/runtime" TUNNIX_CHAT_HOST="$chat_host" \
+  XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" TUNNIX_CHAT_HOST="$chat_host" \
   "$bin_dir/tunnix" >"$work/game.log" 2>"$work/game-stderr.log" &
 game_pid=$!
 started "$game_pid"
@@ -182,12 +210,40 @@ if [ -z "$window" ]; then
   fail "no visible window titled TunnixGame appeared within 60 s"
 fi
 eval "$(xdotool getwindowgeometry --shell "$window")"
-[ "$WIDTH" = 1920 ] && [ "$HEIGHT" = 1080 ] ||
-  fail "the window is ${WIDTH}x$HEIGHT, expected 1920x1080"
-# Without a window manager nothing moves the window, and every click below is in screen pixels.
-[ "$X" = 0 ] && [ "$Y" = 0 ] || fail "the window is at $X,$Y, expected 0,0 on the 1920x1080 screen"
-pass "the window TunnixGame is shown, 1920x1080"
+# Without a window manager there is no frame: the window itself must fit the screen. It is the
+# full 1920x1080 where that fits, and otherwise scaled down uniformly by the screen's tighter axis.
+read -r want_width want_height < <(awk -v w="$screen_width" -v h="$screen_height" 'BEGIN {
+  s = w / 1920; if (h / 1080 < s) s = h / 1080; if (s > 1) s = 1
+  printf "%d %d\n", int(1920 * s + 1e-6), int(1080 * s + 1e-6) }')
+[ "$WIDTH" = "$want_width" ] && [ "$HEIGHT" = "$want_height" ] ||
+  fail "the window is ${WIDTH}x$HEIGHT, expected ${want_width}x$want_height on the $screen_size screen"
+[ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$screen_width" ] && [ $((Y + HEIGHT)) -le "$screen_height" ] ||
+  fail "the window at $X,$Y (${WIDTH}x$HEIGHT) does not lie wholly on the $screen_size screen"
+[ $((X - (screen_width - WIDTH) / 2)) -ge -1 ] && [ $((X - (screen_width - WIDTH) / 2)) -le 1 ] &&
+  [ $((Y - (screen_height - HEIGHT) / 2)) -ge -1 ] && [ $((Y - (screen_height - HEIGHT) / 2)) -le 1 ] ||
+  fail "the window at $X,$Y (${WIDTH}x$HEIGHT) is not centred on the $screen_size screen"
+pass "the window TunnixGame is shown, ${WIDTH}x$HEIGHT at $X,$Y, wholly on the $screen_size screen"
 xdotool windowfocus --sync "$window" 2>/dev/null
+
+# Every point and area above is in the main screen's own pixels; on the screen they lie scaled by
+# the window's scale, from the window's corner. The scale is read from the window's size: its
+# sides are rounded down, so the larger of the two ratios is the closer one.
+win_x=$X
+win_y=$Y
+scale=$(awk -v w="$WIDTH" -v h="$HEIGHT" 'BEGIN { s = w / 1920; if (h / 1080 > s) s = h / 1080; printf "%.6f\n", s }')
+at() { awk -v x="$1" -v y="$2" -v s="$scale" -v ox="$win_x" -v oy="$win_y" 'BEGIN { printf "%d %d\n", ox + int(x * s + 0.5), oy + int(y * s + 0.5) }'; }
+area() {
+  awk -v w="$1" -v h="$2" -v x="$3" -v y="$4" -v s="$scale" -v ox="$win_x" -v oy="$win_y" \
+    'BEGIN { printf "%dx%d+%d+%d\n", int(w * s + 0.5), int(h * s + 0.5), ox + int(x * s + 0.5), oy + int(y * s + 0.5) }'
+}
+# A count of pixels in the main screen's pixels, as many screen pixels as that area has here.
+pixels() { awk -v n="$1" -v s="$scale" 'BEGIN { printf "%d\n", n * s * s }'; }
+click_at() { xdotool mousemove $(at "$1" "$2") click 1; }
+field_area=$(area "${field_rect[@]}")
+banner_area=$(area "${banner_rect[@]}")
+view_area=$(area "${view_rect[@]}")
+chat_list_top=$(area "${chat_list_top_rect[@]}")
+chat_field_area=$(area "${chat_field_rect[@]}")
 
 shot() { import -window root "$shots/$1"; }
 
@@ -195,10 +251,17 @@ pixel() {
   convert "$1" -format "%[fx:round(255*p{$2,$3}.r)] %[fx:round(255*p{$2,$3}.g)] %[fx:round(255*p{$2,$3}.b)]" info:
 }
 
+# The colour tests take a screenshot and a point of the main screen.
 is_orange() {
   local r g b
-  read -r r g b < <(pixel "$1" "$2" "$3")
+  read -r r g b < <(pixel "$1" $(at "$2" "$3"))
   [ "$r" -ge 230 ] && [ "$g" -ge 140 ] && [ "$g" -le 200 ] && [ "$b" -le 110 ]
+}
+
+is_red() {
+  local r g b
+  read -r r g b < <(pixel "$1" $(at "$2" "$3"))
+  [ "$r" -ge 170 ] && [ "$g" -le 120 ] && [ "$b" -le 100 ]
 }
 
 # The start button is showing when its face is orange on both sides of its label.
@@ -241,12 +304,13 @@ pass "the title shows first, without the start button (brightest frame $best)"
 menu_showing() { shot 02-menu.png && button_shown "$shots/02-menu.png"; }
 wait_until 30 menu_showing || fail "the menu's orange start button did not appear within 30 s (see 02-menu.png)"
 changed=$(pixels_changed "$shots/01-title.png" "$shots/02-menu.png" "$view_area")
-[ "$changed" -gt 100000 ] || fail "the menu looks like the title: only $changed pixels differ"
+[ "$changed" -gt "$(pixels 100000)" ] || fail "the menu looks like the title: only $changed pixels differ"
 pass "the title gave way to the menu with its orange start button ($changed pixels changed)"
 
 # ---- 4. Start a game ---------------------------------------------------------------------------
 
-xdotool mousemove "${start_button_centre[@]}" click 1
+click_at "${start_button_centre[@]}"
+game_started=$SECONDS
 button_gone() { shot 03-game.png && ! is_orange "$shots/03-game.png" "${start_button_left[@]}" && ! is_orange "$shots/03-game.png" "${start_button_right[@]}"; }
 wait_until 20 button_gone || fail "the start button was still showing 20 s after it was clicked"
 # The screen change itself may take a moment; the clock is judged on the settled game screen.
@@ -256,7 +320,7 @@ shot 03-game.png
 clock_runs() {
   sleep 0.5
   shot clock.png
-  [ "$(pixels_changed "$shots/03-game.png" "$shots/clock.png" "$banner_area")" -gt 50 ]
+  [ "$(pixels_changed "$shots/03-game.png" "$shots/clock.png" "$banner_area")" -gt "$(pixels 50)" ]
 }
 wait_until 15 clock_runs || fail "the top banner did not change after the game started: the clock is not running"
 mv "$shots/clock.png" "$shots/03-game.png"
@@ -264,14 +328,19 @@ pass "pressing 시작하기 started a game: the button is gone and the clock in 
 
 # ---- 5. Dig ------------------------------------------------------------------------------------
 
-xdotool mousemove "${pane_point[@]}" click 1
-sleep 0.5
-shot before-dig-1.png
-sleep 1
-shot before-dig-2.png
+click_at "${pane_point[@]}"
 # Without input the block field must stand still, otherwise a change after the keys means nothing.
-still=$(pixels_changed "$shots/before-dig-1.png" "$shots/before-dig-2.png" "$field_area")
-[ "$still" -le 200 ] || fail "the block field changed by $still pixels without any input; the dig check cannot work"
+# The first game shows the controls beside the field for a few seconds, fading in and out; the
+# check waits for them to go.
+still=0
+field_still() {
+  shot before-dig-1.png
+  sleep 1
+  shot before-dig-2.png
+  still=$(pixels_changed "$shots/before-dig-1.png" "$shots/before-dig-2.png" "$field_area")
+  [ "$still" -le "$(pixels 200)" ]
+}
+wait_until 12 field_still || fail "the block field changed by $still pixels without any input; the dig check cannot work"
 # A block takes several hits, so Down is pressed in rounds until one breaks and the field
 # scrolls, which changes far more of it than the mole's digging pose alone.
 dug_pixels=0
@@ -285,7 +354,7 @@ dug() {
   done
   shot 04-dug.png
   dug_pixels=$(pixels_changed "$shots/before-dig-2.png" "$shots/04-dug.png" "$field_area")
-  [ "$dug_pixels" -gt 8000 ]
+  [ "$dug_pixels" -gt "$(pixels 8000)" ]
 }
 wait_until 25 dug ||
   fail "$presses presses of Down on the game pane changed only $dug_pixels pixels of the block field: no block broke"
@@ -298,7 +367,7 @@ log_has() { grep -Fxq -- "$1" "$work/game.log"; }
 
 # Clicks the chat field, types a line and sends it with Return.
 send_chat() {
-  xdotool mousemove "${chat_input[@]}" click 1
+  click_at "${chat_input[@]}"
   sleep 0.3
   xdotool type --delay 40 -- "$1"
   xdotool key Return
@@ -336,7 +405,61 @@ pass "a line from another chat client reached the game's console"
 sleep 0.5
 shot 05-chat.png
 
-# ---- 7. Close ----------------------------------------------------------------------------------
+# ---- 7. Time-out --------------------------------------------------------------------------------
+
+# The popup of a lost game: its orange button and the time-out picture's red ribbon.
+time_out_popup_shown() {
+  is_orange "$1" "${popup_button_left[@]}" && is_orange "$1" "${popup_button_right[@]}" &&
+    is_red "$1" "${popup_ribbon[@]}"
+}
+
+if [ $play_time_out = 1 ]; then
+  # The clock started at 60 s with the game; every time box dug up above added 10 s to it.
+  popup_up() { shot 06-time-out.png && time_out_popup_shown "$shots/06-time-out.png"; }
+  wait_until $((game_started + 120 - SECONDS)) popup_up ||
+    fail "no time-out popup showed within 120 s of the game's start (see 06-time-out.png)"
+  pass "the clock ran out after $((SECONDS - game_started)) s and the time-out popup showed"
+
+  # The game pane takes the keyboard back from the chat field; a point outside the popup.
+  click_at "${pane_point[@]}"
+  sleep 1
+  shot before-hammer.png
+  hammer_keys=()
+  for _ in $(seq 20); do hammer_keys+=(Down Down Left Right Up); done
+  xdotool key --delay 80 "${hammer_keys[@]}"
+  # Letters show where the keyboard is: in the chat field they would be typed there; the game
+  # takes every key while it holds the keyboard, so they must change nothing anywhere.
+  xdotool type --delay 80 -- "xyz"
+  sleep 1
+  shot 07-hammered.png
+  typed=$(pixels_changed "$shots/before-hammer.png" "$shots/07-hammered.png" "$chat_field_area")
+  [ "$typed" -le "$(pixels 20)" ] ||
+    fail "keys meant for the game reached the chat field ($typed pixels of it changed, see 07-hammered.png)"
+  hammered=$(pixels_changed "$shots/before-hammer.png" "$shots/07-hammered.png" "$view_area")
+  [ "$hammered" -le "$(pixels 200)" ] ||
+    fail "${#hammer_keys[@]} arrow keys after the time-out changed $hammered pixels of the game: the lost game went on (see 07-hammered.png)"
+  time_out_popup_shown "$shots/07-hammered.png" ||
+    fail "after the arrow keys the time-out popup is no longer the one on top (see 07-hammered.png)"
+  rm -f "$shots/before-hammer.png"
+  pass "${#hammer_keys[@]} arrow keys after the time-out moved, dug and showed nothing ($hammered pixels changed); the one popup stays"
+
+  click_at 780 796
+  menu_again() { shot 08-menu-again.png && button_shown "$shots/08-menu-again.png"; }
+  wait_until 20 menu_again || fail "the popup's button did not lead back to the menu (see 08-menu-again.png)"
+  sleep 0.5
+  shot 08-menu-again.png
+  # The record plaque may show the game just played; everything else must be as it was.
+  records_area=$(area "${records_rect[@]}")
+  for menu in 02-menu 08-menu-again; do
+    convert "$shots/$menu.png" -region "$records_area" -fill black -colorize 100 "$work/$menu-no-records.png"
+  done
+  leftover=$(pixels_changed "$work/02-menu-no-records.png" "$work/08-menu-again-no-records.png" "$view_area")
+  [ "$leftover" -le "$(pixels 200)" ] ||
+    fail "the menu after the popup differs from the first menu by $leftover pixels: something was left over it (see 08-menu-again.png)"
+  pass "다시하기 led back to a clean menu, the same as the first one ($leftover pixels differ)"
+fi
+
+# ---- 8. Close ----------------------------------------------------------------------------------
 
 "$bin_dir/tunnix-e2e-helper" close-window "$window"
 close_status=$?

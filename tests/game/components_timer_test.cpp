@@ -1,3 +1,4 @@
+#include "engine/Images.h"
 #include "engine/SpriteComponent.h"
 #include "game/gui_time_component.h"
 #include "screens_test_frame.h"
@@ -66,7 +67,13 @@ INSTANTIATE_TEST_SUITE_P(Values, ComponentsTimerRow,
             { one, { "0.png", 70, 0, 70 }, { "dot.png", 140, 50, 30 }, { "0.png", 170, 0, 70 } } },
         RowCase { "roundsUpToSixty", 59.98,
             { { "6.png", 0, 0, 70 }, { "0.png", 70, 0, 70 }, { "dot.png", 140, 50, 30 }, { "0.png", 170, 0, 70 } } },
-        RowCase { "minusSignHasNoPicture", -1.0, { one, { "dot.png", 70, 50, 30 }, { "0.png", 100, 0, 70 } } },
+        // The minus sign comes first, 40 wide on the digits' middle line; the rest follows it.
+        RowCase { "negativeKeepsItsSign", -1.0,
+            { { "minus.png", 0, 15, 40 }, { "1.png", 40, 0, 70 }, { "dot.png", 110, 50, 30 }, { "0.png", 140, 0, 70 } } },
+        RowCase { "jumpAboveTheField", -1.1,
+            { { "minus.png", 0, 15, 40 }, { "1.png", 40, 0, 70 }, { "dot.png", 110, 50, 30 }, { "1.png", 140, 0, 70 } } },
+        RowCase { "negativeTenthsKeepTheirSign", -0.06,
+            { { "minus.png", 0, 15, 40 }, { "0.png", 40, 0, 70 }, { "dot.png", 110, 50, 30 }, { "1.png", 140, 0, 70 } } },
         RowCase { "halfATenthRoundsUp", 0.05, { { "0.png", 0, 0, 70 }, { "dot.png", 70, 50, 30 }, { "1.png", 100, 0, 70 } } },
         RowCase { "zeroOnNewDisplay", 0.0, {} },
         RowCase { "roundsToZeroOnNewDisplay", 0.04, {} },
@@ -121,6 +128,37 @@ TEST(ComponentsTimer, ReturningToZeroShowsZero)
     display.renderNumber(0.1);
     display.renderNumber(0.0);
     expectRow(rowOf(display), { { "0.png", 0, 0, 70 }, { "dot.png", 70, 50, 30 }, { "0.png", 100, 0, 70 } });
+}
+
+// Drawn on the heads-up layer of the real game root, whose view here is drawn at scale 1: the row
+// of -1.1 starts with the minus picture, pixel for pixel, and the first digit follows it.
+TEST(ComponentsTimer, ANegativeNumberIsDrawnWithTheMinusFirst)
+{
+    ScreensFrame game;
+    auto owned = std::make_unique<GuITimerComponent>();
+    GuITimerComponent* display = owned.get();
+    display->setPriority(5);
+    display->setPosition({ 700.0f, 50.0f });
+    EventBus::instance().publish(QStringLiteral("AddViewport"), handOver(std::move(owned)));
+    game.frame.step(0.0);
+    display->renderNumber(-1.1);
+    game.frame.step(0.0);
+    const QImage drawn = game.render();
+
+    auto onBlack = [](const QImage& picture) {
+        QImage result(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        result.fill(Qt::black);
+        QPainter painter(&result);
+        painter.drawImage(0, 0, picture);
+        return result;
+    };
+    const QImage minus = onBlack(Images::instance().load(QStringLiteral("minus.png"))->image());
+    const QImage one = onBlack(Images::instance().load(QStringLiteral("1.png"))->image());
+    ASSERT_EQ(minus.size(), QSize(40, 40));
+    EXPECT_EQ(drawn.copy(700, 65, 40, 40), minus) << "the minus at the row's start";
+    EXPECT_EQ(drawn.copy(740, 50, 70, 70), one) << "the 1 right after it";
+    // The minus picture shows something: its middle is the digits' cream, not the black behind.
+    EXPECT_GT(qGray(minus.pixel(20, 20)), 200);
 }
 
 // On the heads-up layer of a running game, with the rebuilds waiting for the lifecycle step.

@@ -126,14 +126,16 @@ TEST_F(GameplayGamePage, SuccessFreezesTheClockAndTheBackgroundAndShowsNoGameOve
     frame(0.1);
     EventBus::instance().publish(QStringLiteral("GameSuccess"));
     EXPECT_TRUE(page->isGameOver);
-    press(Direction::down); // the time box: +10 s, which nothing shows any more
+    press(Direction::down); // the time box below the mole stays: the game is over
+    EXPECT_TRUE(page->blockManager->blocks.contains(300));
+    EventBus::instance().publish(QStringLiteral("ChangeLeftTime"), 10.0); // which nothing shows any more
     EXPECT_EQ(page->leftTime, 60.0);
     frame(100.0);
     frame(100.0);
     EXPECT_EQ(page->leftTime, 60.0);
     EXPECT_EQ(shownNumber(*page->timeDisplay), QStringLiteral("50.0"));
     EXPECT_TRUE(popups().empty());
-    EXPECT_EQ(page->moleCharacter->position().y, 0.0f) << "the mole still falls into the dug cell";
+    EXPECT_EQ(page->moleCharacter->position().y, -160.0f) << "the mole dug nothing";
     EXPECT_EQ(page->background->position().y, -160.0f) << "the background stays";
 }
 
@@ -146,11 +148,13 @@ TEST_F(GameplayGamePage, AfterATimeOutALaterSuccessChangesNothing)
     const double left = page->leftTime;
     EventBus::instance().publish(QStringLiteral("GameSuccess"));
     press(Direction::down);
+    EXPECT_TRUE(page->blockManager->blocks.contains(300)) << "the time box below the mole stays";
+    EventBus::instance().publish(QStringLiteral("ChangeLeftTime"), 10.0);
     frame(1.0);
     frame(1.0);
     EXPECT_EQ(popups().size(), 1u);
     EXPECT_TRUE(page->isGameOver);
-    EXPECT_EQ(page->leftTime, left + 10.0) << "the time box still adds, invisibly";
+    EXPECT_EQ(page->leftTime, left + 10.0) << "a time bonus still adds, invisibly";
     EXPECT_EQ(page->background->position().y, -160.0f);
 }
 

@@ -86,7 +86,7 @@ TEST_F(GameplayMole, StartsInTheFrontPoseAboveTheFieldAndLandsOnTheTopRow)
     EXPECT_EQ(mole->powerDisplay->position(), (Vector2 { 1600.0f, 50.0f }));
     EXPECT_EQ(mole->depthDisplay->priority(), 5);
     game->step(0.0);
-    EXPECT_EQ(shownNumber(*mole->depthDisplay), QStringLiteral("1.0")) << "depth -1 shows without its sign";
+    EXPECT_EQ(shownNumber(*mole->depthDisplay), QStringLiteral("-1.0")) << "two cells above the field";
     EXPECT_EQ(shownNumber(*mole->powerDisplay), QStringLiteral("3.0"));
 
     settle();
@@ -95,6 +95,26 @@ TEST_F(GameplayMole, StartsInTheFrontPoseAboveTheFieldAndLandsOnTheTopRow)
     game->step(0.0);
     EXPECT_EQ(shownNumber(*mole->depthDisplay), QStringLiteral("0.0"));
     EXPECT_GE(recorder.count(QStringLiteral("MoveCamera")), 2) << "once on load, then every frame";
+}
+
+// A jump from the top row climbs about 300 pixels: the depth display follows it above the field
+// with its sign, frame by frame, and is back at 0.0 once the mole has landed.
+TEST_F(GameplayMole, AJumpAtTheSurfaceShowsNegativeDepthsWithTheirSign)
+{
+    start(rowsLayout({}));
+    settle();
+    press(Direction::up);
+    QStringList shown;
+    // Short frames, so that the display passes every tenth on the way up.
+    for (int frame = 0; frame < 480; ++frame) {
+        game->step(1.0 / 240.0);
+        if (shown.isEmpty() || shown.back() != shownNumber(*mole->depthDisplay))
+            shown.append(shownNumber(*mole->depthDisplay));
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("-1.1"))) << shown.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("-1.8"))) << "near the top of the jump";
+    EXPECT_FALSE(shown.contains(QStringLiteral("1.1"))) << "no depth below the field was ever shown";
+    EXPECT_EQ(shown.back(), QStringLiteral("0.0"));
 }
 
 TEST_F(GameplayMole, StepsIntoABlock1OnlyWithTheHitThatBreaksIt)

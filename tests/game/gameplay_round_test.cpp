@@ -2,6 +2,7 @@
 #include "game/block_manager_component.h"
 #include "game/game_page.h"
 #include "game/game_popup.h"
+#include "game/gui_time_component.h"
 #include "game/main_menu_page.h"
 #include "game/mole_character.h"
 #include "gameplay_support.h"
@@ -54,6 +55,34 @@ protected:
     }
 
     void arrowDown() { frame.onKeyEvent({ KeyEventKind::down, LogicalKey::arrowDown }); }
+
+    // What a player does who keeps playing after the end: frames of 1/60 s for that many seconds,
+    // with an arrow pressed and released every sixth frame, ten a second, round all four arrows
+    // with most presses on Down. Returns the number of presses.
+    int hammerArrows(double seconds)
+    {
+        static constexpr std::array<std::uint64_t, 5> keys { LogicalKey::arrowDown, LogicalKey::arrowLeft,
+            LogicalKey::arrowDown, LogicalKey::arrowRight, LogicalKey::arrowUp };
+        const int frames = int(seconds * 60.0);
+        int presses = 0;
+        for (int step = 0; step < frames; ++step) {
+            if (step % 6 == 0) {
+                const std::uint64_t key = keys[size_t(presses++) % keys.size()];
+                frame.onKeyEvent({ KeyEventKind::down, key });
+                frame.onKeyEvent({ KeyEventKind::up, key });
+            }
+            frame.step(1.0 / 60.0);
+        }
+        return presses;
+    }
+
+    // Frames of 1/20 s until the clock has run out, for at most that many seconds.
+    void runOutOfTime(GamePage& game, double seconds = 70.0)
+    {
+        for (int step = 0; step < int(seconds * 20.0) && !game.isGameOver; ++step)
+            frame.step(0.05);
+        frame.step(0.0);
+    }
 
     template<typename Screen>
     std::vector<Screen*> screens() const
@@ -151,6 +180,145 @@ TEST_F(GameplayRound, FromTheTitleDownToDepthHundredAndBackToTheMenu)
     ASSERT_EQ(popups().size(), 1u);
     EXPECT_EQ(popups()[0]->imageName, QStringLiteral("game_success.png"));
 
+    tapPopupButton();
+    expectBackAtANewMainMenu();
+}
+
+// The middle column (grid x 0) is one touching group of block1s: four presses of Down break all
+// of it at once and the mole falls through to the bottom row, depth 100. The columns beside it
+// alternate two other kinds, so nothing else joins the group.
+BlockType oneDeepColumn(int column, int row)
+{
+    (void)row;
+    if (column == 3)
+        return BlockType::block1;
+    return column % 2 == 0 ? BlockType::block2 : BlockType::block3;
+}
+
+// The state of a game that a key could change.
+struct PlayState {
+    Vector2 molePosition;
+    int attackPower = 0;
+    size_t blocks = 0;
+    int hpBelow = 0;
+    double leftTime = 0.0;
+
+    static PlayState of(GamePage& game)
+    {
+        MoleCharacter& mole = *game.moleCharacter;
+        // The cell under the mole in its column (grid x 0, column index 3); none below the field.
+        const int rowBelow = int(mole.gridPosition().y) + 1;
+        const auto& blocks = game.blockManager->blocks;
+        const auto below = rowBelow < BlockManagerComponent::rows ? blocks.find(300 + rowBelow) : blocks.end();
+        return { mole.position(), mole.attackPower, blocks.size(), below == blocks.end() ? -1 : below->second->hp,
+            game.leftTime };
+    }
+    bool operator==(const PlayState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PlayState& state)
+{
+    return out << "mole at (" << state.molePosition.x << ", " << state.molePosition.y << "), power "
+               << state.attackPower << ", " << state.blocks << " blocks, hp below " << state.hpBelow << ", "
+               << state.leftTime << " s left";
+}
+
+TEST_F(GameplayRound, ATimeOutIsFinalWhateverThePlayerPressesAfterIt)
+{
+    auto results = std::make_unique<BusRecorder>(QStringList { QStringLiteral("GameSuccess") });
+    reachMainMenu();
+    GamePage* game = startGame(oneDeepColumn);
+    ASSERT_NE(game, nullptr);
+    MoleCharacter& mole = *game->moleCharacter;
+    settle(mole);
+    arrowDown();
+    arrowDown();
+    ASSERT_EQ(game->blockManager->blocks.at(300)->hp, 4) << "two hits of power 3 on a block1 of 10";
+
+    runOutOfTime(*game);
+    ASSERT_TRUE(game->isGameOver);
+    ASSERT_EQ(popups().size(), 1u);
+    const PlayState atTimeOut = PlayState::of(*game);
+    const QString depthShown = shownNumber(*mole.depthDisplay);
+    const QString powerShown = shownNumber(*mole.powerDisplay);
+
+    const int presses = hammerArrows(30.0);
+    frame.step(0.0);
+    EXPECT_EQ(PlayState::of(*game), atTimeOut) << "after " << presses << " presses";
+    EXPECT_EQ(mole.depth(), 0.0);
+    EXPECT_EQ(shownNumber(*mole.depthDisplay), depthShown);
+    EXPECT_EQ(shownNumber(*mole.powerDisplay), powerShown);
+    EXPECT_FALSE(mole.isSuccess);
+    EXPECT_EQ(results->count(QStringLiteral("GameSuccess")), 0);
+    ASSERT_EQ(popups().size(), 1u);
+    EXPECT_EQ(popups()[0]->imageName, QStringLiteral("game_over.png"));
+
+    results.reset();
+    tapPopupButton();
+    expectBackAtANewMainMenu();
+}
+
+// The fall down the emptied column takes 20 s; the clock runs out on the way down. The fall ends
+// at the bottom row, but a lost game stays lost.
+TEST_F(GameplayRound, AFallThatReachesTheBottomAfterTheTimeOutWinsNothing)
+{
+    auto results = std::make_unique<BusRecorder>(QStringList { QStringLiteral("GameSuccess") });
+    reachMainMenu();
+    GamePage* game = startGame(oneDeepColumn);
+    ASSERT_NE(game, nullptr);
+    MoleCharacter& mole = *game->moleCharacter;
+    settle(mole);
+    runOutOfTime(*game, 50.0);
+    ASSERT_FALSE(game->isGameOver);
+    for (int press = 0; press < 4; ++press)
+        arrowDown();
+    ASSERT_EQ(game->blockManager->getGridYPosition(0.0, -1.0), 100.0) << "the whole column broke at once";
+
+    runOutOfTime(*game);
+    ASSERT_TRUE(game->isGameOver);
+    ASSERT_LT(mole.depth(), 90.0) << "still falling";
+    hammerArrows(30.0);
+    EXPECT_EQ(mole.depth(), 100.0) << "the fall under way ends where it would have";
+    EXPECT_FALSE(mole.isSuccess);
+    EXPECT_EQ(results->count(QStringLiteral("GameSuccess")), 0);
+    frame.step(0.0);
+    ASSERT_EQ(popups().size(), 1u);
+    EXPECT_EQ(popups()[0]->imageName, QStringLiteral("game_over.png"));
+
+    results.reset();
+    tapPopupButton();
+    expectBackAtANewMainMenu();
+}
+
+TEST_F(GameplayRound, SuccessIsFinalTooAndTheClockShowsNoTimeOutAfterIt)
+{
+    auto results = std::make_unique<BusRecorder>(QStringList { QStringLiteral("GameSuccess") });
+    reachMainMenu();
+    GamePage* game = startGame(oneDeepColumn);
+    ASSERT_NE(game, nullptr);
+    MoleCharacter& mole = *game->moleCharacter;
+    settle(mole);
+    for (int press = 0; press < 4; ++press)
+        arrowDown();
+    // The fall through the emptied column takes about 20 s.
+    for (int step = 0; step < 1000 && !mole.isSuccess; ++step)
+        frame.step(0.05);
+    ASSERT_TRUE(mole.isSuccess);
+    ASSERT_TRUE(game->isGameOver);
+    const PlayState atSuccess = PlayState::of(*game);
+    ASSERT_GT(atSuccess.leftTime, 30.0);
+
+    // Together longer than the whole clock: it would have run out had it still been running.
+    hammerArrows(30.0);
+    for (int step = 0; step < 600; ++step)
+        frame.step(0.05);
+    frame.step(0.0);
+    EXPECT_EQ(PlayState::of(*game), atSuccess);
+    EXPECT_EQ(results->count(QStringLiteral("GameSuccess")), 1);
+    ASSERT_EQ(popups().size(), 1u);
+    EXPECT_EQ(popups()[0]->imageName, QStringLiteral("game_success.png"));
+
+    results.reset();
     tapPopupButton();
     expectBackAtANewMainMenu();
 }

@@ -91,6 +91,16 @@ MusicRecorder::MusicRecorder()
 {
 }
 
+SharedMusicRecorder::SharedMusicRecorder()
+{
+    BackgroundMusic::instance().setBackendForTests(std::make_unique<RecordingBackend>(&calls));
+}
+
+SharedMusicRecorder::~SharedMusicRecorder()
+{
+    BackgroundMusic::instance().setBackendForTests(nullptr);
+}
+
 std::unique_ptr<Game> makeCameraGame()
 {
     return std::make_unique<Game>(std::make_unique<TunnixCamera>(), std::make_unique<World>());
@@ -103,7 +113,12 @@ QString shownNumber(Component& display)
         if (!picture->sprite())
             continue;
         const QString name = picture->sprite()->name();
-        text += name == QStringLiteral("dot.png") ? QStringLiteral(".") : name.left(1);
+        if (name == QStringLiteral("dot.png"))
+            text += QLatin1Char('.');
+        else if (name == QStringLiteral("minus.png"))
+            text += QLatin1Char('-');
+        else
+            text += name.left(1);
     }
     return text;
 }

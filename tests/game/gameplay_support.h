@@ -88,6 +88,18 @@ public:
     BackgroundMusic owner;
 };
 
+// While it exists, the shared music owner records what it is asked in calls instead of playing.
+// For games that play through the shared owner, as the sound switch silences that one.
+class SharedMusicRecorder {
+public:
+    SharedMusicRecorder();
+    ~SharedMusicRecorder();
+    SharedMusicRecorder(const SharedMusicRecorder&) = delete;
+    SharedMusicRecorder& operator=(const SharedMusicRecorder&) = delete;
+
+    std::vector<MusicCall> calls;
+};
+
 // A running engine with the game's real camera and a plain world, to which tests add what they
 // examine.
 std::unique_ptr<Game> makeCameraGame();
@@ -110,7 +122,7 @@ std::vector<T*> findAll(Component& root)
 }
 
 // The text a number display shows, read from the pictures of its characters ("6.png" is 6,
-// "dot.png" the point).
+// "dot.png" the point, "minus.png" the sign).
 QString shownNumber(Component& display);
 
 // The topics of the game, each with its subscriber count right now.

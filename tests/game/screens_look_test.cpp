@@ -6,6 +6,8 @@
 #include "engine/World.h"
 #include "game/game_popup.h"
 #include "game/main_menu_page.h"
+#include "game/record_board.h"
+#include "game/sound_toggle.h"
 #include "game/title_page.h"
 #include "screens_test_frame.h"
 
@@ -133,8 +135,13 @@ TEST_F(ScreensLook, TitleMenuAndPopupShowTheirOwnPictures)
     const MainMenuPage& menu = *game.screens<MainMenuPage>().front();
     const QImage menuShot = shoot(QStringLiteral("main-menu"));
     expectDrawnInsideTheViewOnly(menuShot);
-    const std::vector<QRectF> menuCovers { paneOfWorld(coverOf(*ScreensFrame::childrenOf<GameRectButton>(menu).front())),
+    std::vector<QRectF> menuCovers { paneOfWorld(coverOf(*ScreensFrame::childrenOf<GameRectButton>(menu).front())),
         paneOfWorld(coverOf(*ScreensFrame::childrenOf<TextComponent>(menu).front())) };
+    // The records and the sound switch lie on the backdrop, in its coordinates.
+    const SpriteComponent& backdrop = *ScreensFrame::childrenOf<SpriteComponent>(menu).front();
+    const QPointF backdropCorner = backdrop.topLeft().toPointF();
+    menuCovers.push_back(paneOfWorld(coverOf(*ScreensFrame::childrenOf<RecordBoard>(backdrop).front()).translated(backdropCorner)));
+    menuCovers.push_back(paneOfWorld(coverOf(*ScreensFrame::childrenOf<SoundToggle>(backdrop).front()).translated(backdropCorner)));
     const Placed menuBackground { "main_page_background.png", {}, { 1920, 1080 }, Anchor::center };
     EXPECT_EQ(differences(menuShot, pictures({ menuBackground }, {}), menuCovers), 0);
 

@@ -1,16 +1,21 @@
 #include "ChatApp.h"
 #include "ChatPageState.h"
+#include "chat_line_view.h"
 #include "engine/GameView.h"
 #include "functions/event_bus.h"
+#include "platform/Console.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
-#include <QListView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -30,10 +35,13 @@ protected:
         QObject::connect(&server, &QWebSocketServer::newConnection, [this] {
             QWebSocket* peer = server.nextPendingConnection();
             peer->setParent(&server);
+            peers.append(peer);
             QObject::connect(peer, &QWebSocket::textMessageReceived, [this](const QString& line) { received.append(line); });
         });
         app = std::make_unique<ChatApp>(server.serverUrl());
-        app->showWhenReady();
+        // A screen with room for the full-size window and its frame; the offscreen platform's own
+        // screen is smaller than the window.
+        app->showWithin(QRect(0, 0, 2560, 1440));
         ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
         // The input field takes the keyboard once the first frame has been drawn.
         ASSERT_TRUE(QTest::qWaitFor([this] { return page().inputController->hasFocus(); }, 3000));
@@ -47,8 +55,9 @@ protected:
     void tapGamePane(QPoint where = { 40, 900 }) { QTest::mouseClick(&view(), Qt::LeftButton, {}, where); }
 
     QWebSocketServer server { QStringLiteral("test"), QWebSocketServer::NonSecureMode };
-    // Every line the server got, in order.
+    // Every line the server got, in order, and the chat's connections to it.
     QStringList received;
+    QList<QWebSocket*> peers;
     std::unique_ptr<ChatApp> app;
     MoveLog log;
 };
@@ -127,13 +136,66 @@ TEST_F(MainScreenTest, BlankInputSendsNothingKeepsItsTextAndLetsGoOfTheKeyboard)
     EXPECT_EQ(received, QStringList { QStringLiteral("Empty : after the blank") });
 }
 
-TEST_F(MainScreenTest, APressOutsideTheFieldTakesTheKeyboardFromIt)
-{
-    QTest::mousePress(page().chatList()->viewport(), Qt::LeftButton, {}, { 10, 10 });
-    EXPECT_FALSE(page().inputFocusNode.hasPrimaryFocus());
-    QTest::mouseRelease(page().chatList()->viewport(), Qt::LeftButton, {}, { 10, 10 });
-}
+enum class Holder { game, field };
 
+// Keeps the chat's console lines out of the test's output while it exists.
+struct QuietConsole {
+    const Console::ScopedSink sink { [](const QString&) {} };
+};
+
+struct PressTarget {
+    const char* name;
+    std::function<QWidget*(ChatPageState&)> widget;
+};
+
+TEST_F(MainScreenTest, OnlyTheGamePaneAndTheFieldEverTakeTheKeyboard)
+{
+    // Enough lines for the list to scroll, so its scroll bar is there to be pressed.
+    QuietConsole quiet;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !peers.isEmpty(); }, 5000));
+    QWebSocket* peer = peers.first();
+    for (int index = 0; index < 200; ++index)
+        peer->sendTextMessage(QStringLiteral("line %1").arg(index));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page().chatLines.size() == 200; }, 5000));
+    QScrollBar& bar = *page().chatList()->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.isVisible() && bar.maximum() > 0; }, 3000));
+
+    const std::vector<PressTarget> targets {
+        { "a row of the list", [](ChatPageState& p) { return p.chatList()->viewport(); } },
+        { "the list's scroll bar", [](ChatPageState& p) { return p.chatList()->verticalScrollBar(); } },
+        { "the send button", [](ChatPageState& p) { return static_cast<QWidget*>(p.sendButton()); } },
+        { "the top bar", [](ChatPageState& p) { return p.findChild<QWidget*>(QStringLiteral("chatTopBar")); } },
+    };
+    for (const Holder holder : { Holder::game, Holder::field }) {
+        for (const PressTarget& target : targets) {
+            SCOPED_TRACE(std::string(holder == Holder::game ? "game, then " : "field, then ") + target.name);
+            if (holder == Holder::game)
+                tapGamePane();
+            else
+                QTest::mouseClick(window(), Qt::LeftButton, {}, field().mapTo(app.get(), field().rect().center()));
+            ASSERT_EQ(QApplication::focusWidget(), holder == Holder::game ? static_cast<QWidget*>(&view()) : &field());
+
+            QWidget* pressed = target.widget(page());
+            ASSERT_NE(pressed, nullptr);
+            const QPoint where = pressed->mapTo(app.get(), QPoint(pressed->width() / 2, std::min(20, pressed->height() / 2)));
+            QTest::mouseClick(window(), Qt::LeftButton, {}, where);
+
+            // The game keeps the keyboard; the field lets go of it (its editing ends), and
+            // nothing else takes it.
+            QWidget* now = QApplication::focusWidget();
+            EXPECT_EQ(now, holder == Holder::game ? static_cast<QWidget*>(&view()) : nullptr)
+                << "the keyboard went to " << (now ? now->metaObject()->className() : "nothing") << " "
+                << (now ? now->objectName().toStdString() : std::string());
+
+            // So the arrows move the mole, or nothing, never the list.
+            const size_t movesBefore = log.moves.size();
+            const int scrolledTo = bar.value();
+            QTest::keyClick(window(), Qt::Key_Up);
+            EXPECT_EQ(log.moves.size(), movesBefore + (holder == Holder::game ? 1 : 0));
+            EXPECT_EQ(bar.value(), scrolledTo);
+        }
+    }
+}
 }
 
 namespace {

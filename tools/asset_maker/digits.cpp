@@ -36,6 +36,20 @@ QImage paintDot()
     return image;
 }
 
+// The game draws the minus sign 40 x 40 at 15 px below the digits' top, so
+// the picture's centre lies level with the digits' centre. It is the game
+// font's own hyphen, drawn like the digits, so it has their stroke and their
+// rounded ends.
+QImage paintMinus()
+{
+    QImage image = blankCanvas(40, 40);
+    QPainter p(&image);
+    prepare(p);
+    const QPainterPath glyph = centredText(QStringLiteral("-"), gameFont(72), QPointF(19, 19));
+    paintBoldText(p, glyph, digitFill, 5.0, 2.5);
+    return image;
+}
+
 } // namespace
 
 void addDigits(PictureList& out)
@@ -43,4 +57,5 @@ void addDigits(PictureList& out)
     for (int digit = 0; digit <= 9; ++digit)
         out.push_back({QStringLiteral("%1.png").arg(digit), paintDigit(digit), QSize(70, 70)});
     out.push_back({QStringLiteral("dot.png"), paintDot(), QSize(30, 30)});
+    out.push_back({QStringLiteral("minus.png"), paintMinus(), QSize(40, 40)});
 }

@@ -28,6 +28,18 @@ const std::array<Layer, 6> layers{{{460, topsoil},
                                    {3120, QColor(0x43, 0x2B, 0x1D)},
                                    {3780, earthBottom}}};
 
+// The game centres this picture on the mole, so the heads-up numbers (the top
+// 180 px of the view) always lie over rows 1923 to 2103 once the camera has
+// caught up; a jump or a fall shifts that by up to a couple of hundred rows.
+// The band keeps plain earth there, so every number reads at a glance.
+constexpr qreal calmBandTop = 1760;
+constexpr qreal calmBandBottom = 2260;
+
+bool isInCalmBand(qreal y)
+{
+    return y > calmBandTop && y < calmBandBottom;
+}
+
 QColor layerColourAt(qreal y)
 {
     QColor colour = layers.front().colour;
@@ -71,11 +83,13 @@ void paintLayers(QPainter& p)
 }
 
 // Small pebbles on both sides, spread evenly by a fixed hash so every run
-// draws them in the same places.
+// draws them in the same places. None lies in the calm band.
 void paintPebbles(QPainter& p)
 {
     for (quint32 i = 0; i < 150; ++i) {
         const qreal y = 520 + jitter(i * 4) * (height - 560);
+        if (isInCalmBand(y))
+            continue;
         const qreal side = jitter(i * 4 + 1) * 440 + 20;
         const qreal x = (i % 2 == 0) ? side : width - side;
         const qreal size = 9 + jitter(i * 4 + 2) * 13;
@@ -123,30 +137,37 @@ void paintMiddleDepths(QPainter& p)
     paintMushroom(p, {1610, 1330}, 20);
     paintAmmonite(p, {1720, 1560}, 62);
 
-    // A burrow with a resting mole: the home the player digs away from.
+    // Rows 1760 to 2260 stay plain: the calm band under the heads-up numbers.
+    paintAmmonite(p, {120, 2330}, 52);
+    paintCrystalCluster(p, {1800, 2380}, 84, QColor(0x4F, 0xC3, 0xF7));
+}
+
+// A burrow with a resting mole: the home the player digs away from. It lies
+// below the calm band, beside the field, where the player sees it while digging.
+void paintBurrow(QPainter& p)
+{
+    const QColor earth = layers[3].colour;
     QPainterPath leftTunnel;
-    leftTunnel.moveTo(-40, 1930);
-    leftTunnel.cubicTo(100, 1890, 160, 1990, 260, 1990);
-    paintTunnel(p, leftTunnel, 80, layers[2].colour);
-    const QPainterPath chamber = ellipse({300, 1990}, 120, 80);
-    p.strokePath(chamber, QPen(mix(layers[2].colour, Qt::white, 0.12), 18));
-    paintShape(p, chamber, mix(layers[2].colour, outline, 0.55), 0, 4.0);
-    p.fillPath(ellipse({300, 2052}, 100, 16), mix(layers[2].colour, outline, 0.35));
+    leftTunnel.moveTo(-40, 2560);
+    leftTunnel.cubicTo(100, 2520, 160, 2620, 260, 2620);
+    paintTunnel(p, leftTunnel, 80, earth);
+    const QPainterPath chamber = ellipse({300, 2620}, 120, 80);
+    p.strokePath(chamber, QPen(mix(earth, Qt::white, 0.12), 18));
+    paintShape(p, chamber, mix(earth, outline, 0.55), 0, 4.0);
+    p.fillPath(ellipse({300, 2682}, 100, 16), mix(earth, outline, 0.35));
     p.save();
-    p.translate(300 - 80 * 0.8, 2062 - 160 * 0.8);
+    p.translate(300 - 80 * 0.8, 2692 - 160 * 0.8);
     p.scale(0.8, 0.8);
     paintMole(p, MolePose::Front);
     p.restore();
-    paintLantern(p, {390, 1930}, 6, 34);
-    paintAmmonite(p, {130, 2260}, 56);
-    paintCrystalCluster(p, {1790, 2050}, 84, QColor(0x4F, 0xC3, 0xF7));
-    paintFossilFish(p, {1640, 2270}, 150, 14);
+    paintLantern(p, {390, 2560}, 6, 34);
 }
 
 void paintDeepDepths(QPainter& p)
 {
-    paintCrystalCluster(p, {170, 2660}, 100, QColor(0xB3, 0x88, 0xFF));
-    paintBone(p, {360, 2900}, 110, 30);
+    paintCrystalCluster(p, {150, 2850}, 100, QColor(0xB3, 0x88, 0xFF));
+    paintBone(p, {360, 2960}, 110, 30);
+    paintFossilFish(p, {1650, 2530}, 150, 14);
     QPainterPath tunnel;
     tunnel.moveTo(1960, 2680);
     tunnel.cubicTo(1780, 2640, 1640, 2760, 1480, 2700);
@@ -185,6 +206,7 @@ void addGameBackground(PictureList& out)
     paintGrassBand(p);
     paintSurfaceDetails(p);
     paintMiddleDepths(p);
+    paintBurrow(p);
     paintDeepDepths(p);
     p.end();
     out.push_back({QStringLiteral("game_background.png"), image, QSize(width, height)});

@@ -1,17 +1,13 @@
+#include "icons.h"
 #include "mole.h"
 #include "picture.h"
 #include "style.h"
 
 using namespace Style;
 
-namespace {
-
 // The window icon: the mole peeking out of its hole under a patch of sky.
-QImage paintAppIcon()
+void paintAppIconArt(QPainter& p)
 {
-    QImage image = blankCanvas(256, 256);
-    QPainter p(&image);
-    prepare(p);
     const QPainterPath badge = roundRect(QRectF(8, 8, 240, 240), 54);
     p.save();
     p.setClipPath(badge);
@@ -36,6 +32,16 @@ QImage paintAppIcon()
         ellipse({128, 198}, 90, 30).subtracted(ellipse({128, 192}, 76, 20)).intersected(lower);
     paintShape(p, lip, mix(topsoil, Qt::white, 0.15), 5.0, 4.0);
     p.strokePath(badge, outlinePen(6.0));
+}
+
+namespace {
+
+QImage paintAppIcon()
+{
+    QImage image = blankCanvas(256, 256);
+    QPainter p(&image);
+    prepare(p);
+    paintAppIconArt(p);
     return image;
 }
 

@@ -1,4 +1,5 @@
 #include "contact_sheet.h"
+#include "icons.h"
 #include "picture.h"
 #include "style.h"
 
@@ -16,6 +17,7 @@ namespace {
 struct Options {
     QString outputDir = QStringLiteral("assets/images");
     QString contactSheet;
+    QString desktopIconDir;
 };
 
 void fail(const QString& message)
@@ -34,9 +36,15 @@ bool parseOptions(const QStringList& args, Options* options)
                 return false;
             }
             options->contactSheet = args[i];
+        } else if (arg == QStringLiteral("--desktop-icons")) {
+            if (++i >= args.size()) {
+                fail(QStringLiteral("--desktop-icons needs a folder"));
+                return false;
+            }
+            options->desktopIconDir = args[i];
         } else if (arg.startsWith(QLatin1Char('-')) || haveOutput) {
             fail(QStringLiteral("unexpected argument '%1'\nusage: asset_maker [OUTPUT_DIR] "
-                                "[--contact-sheet FILE]").arg(arg));
+                                "[--contact-sheet FILE] [--desktop-icons DIR]").arg(arg));
             return false;
         } else {
             options->outputDir = arg;
@@ -97,6 +105,17 @@ bool writePng(const QImage& image, const QString& path)
     return true;
 }
 
+// The application icon for the desktop's icon theme, one file per size: app_icon_<size>.png.
+bool writeDesktopIcons(const QString& folder)
+{
+    for (const int size : desktopIconSizes) {
+        const QString name = QStringLiteral("app_icon_%1.png").arg(size);
+        if (!writePng(storedForm(drawDesktopIcon(size)), QDir(folder).filePath(name)))
+            return false;
+    }
+    return true;
+}
+
 PictureList drawEverything()
 {
     PictureList pictures;
@@ -109,6 +128,7 @@ PictureList drawEverything()
     addHud(pictures);
     addResultBoards(pictures);
     addIcons(pictures);
+    addFeedback(pictures);
     return pictures;
 }
 
@@ -137,6 +157,8 @@ int main(int argc, char** argv)
     }
     if (!options.contactSheet.isEmpty()
         && !writePng(makeContactSheet(pictures), options.contactSheet))
+        return 1;
+    if (!options.desktopIconDir.isEmpty() && !writeDesktopIcons(options.desktopIconDir))
         return 1;
     std::printf("asset_maker: wrote %zu pictures to %s\n", pictures.size(),
                 qPrintable(QDir::cleanPath(outputDir.absolutePath())));

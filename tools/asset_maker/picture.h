@@ -27,6 +27,8 @@ void addDigits(PictureList& out);
 void addHud(PictureList& out);
 void addResultBoards(PictureList& out);
 void addIcons(PictureList& out);
+// Icons, chips and the controls panel of the game's feedback: labels, bonuses, breaking blocks.
+void addFeedback(PictureList& out);
 
 // A single 160x160 block tile of hardness 1..5; the backgrounds reuse them.
 QImage drawBlockTile(int level);

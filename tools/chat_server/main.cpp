@@ -1,9 +1,17 @@
-#include "ChatServer.h"
-#include "ServerOptions.h"
+#include "chat_server.h"
+#include "file_limit.h"
+#include "server_options.h"
+
+#ifdef TUNNIX_WITH_REDIS
+#include "redis_relay.h"
+#endif
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -14,10 +22,53 @@ void printLine(FILE* stream, const QString& line)
     std::fflush(stream);
 }
 
+void printLog(const QString& line)
+{
+    printLine(stdout, line);
+}
+
+// Each client holds one open file (its socket); a few more are the server's own.
+void warnAboutFileLimit(int maxConnections)
+{
+    constexpr qint64 ownFiles = 64;
+    const qint64 wanted = maxConnections + ownFiles;
+    const qint64 limit = raiseOpenFileLimit(wanted);
+    if (limit >= 0 && limit < wanted) {
+        printLine(stderr, QStringLiteral("chat server: warning: only %1 files may be open at once, so fewer than %2 "
+                                         "clients can connect, not --max-connections %3; raise the limit "
+                                         "(ulimit -n, or LimitNOFILE= for a service)")
+                              .arg(limit)
+                              .arg(std::max<qint64>(0, limit - ownFiles))
+                              .arg(maxConnections));
+    }
+}
+
+#ifdef TUNNIX_WITH_REDIS
+// Joins the instances through Redis before the server takes its first client, so a server that
+// cannot share its lines never starts as if it could. Empty on success, else the reason.
+QString joinThroughRedis(RedisRelay& relay)
+{
+    QString failure;
+    QEventLoop waiting;
+    QObject::connect(&relay, &RedisRelay::ready, &waiting, &QEventLoop::quit);
+    QObject::connect(&relay, &RedisRelay::failed, &waiting, [&](const QString& reason) {
+        failure = reason;
+        waiting.quit();
+    });
+    relay.start();
+    waiting.exec();
+    return failure;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Qt's own event dispatcher, not glib's: glib's socket bookkeeping walks every socket on
+    // every change, which costs most of the server's time once thousands are connected.
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tunnix-chat-server"));
     const auto result = readServerOptions(QCoreApplication::arguments());
@@ -31,7 +82,27 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    ChatServer server;
+    warnAboutFileLimit(options.limits.maxConnections);
+    ChatServer server(options.limits);
+    QObject::connect(&server, &ChatServer::logged, &printLog);
+#ifdef TUNNIX_WITH_REDIS
+    std::unique_ptr<RedisRelay> relay;
+    if (options.redis) {
+        relay = std::make_unique<RedisRelay>(options.redis->host, options.redis->port, options.redisChannel);
+        QObject::connect(relay.get(), &RedisRelay::logged, &printLog);
+        if (const QString failure = joinThroughRedis(*relay); !failure.isEmpty()) {
+            printLine(stderr, QStringLiteral("chat server: ") + failure);
+            return 1;
+        }
+        relay->serve(server);
+    }
+#else
+    if (options.redis) {
+        printLine(stderr, QStringLiteral("chat server: this build has no Redis support (hiredis was not found)"));
+        return 2;
+    }
+#endif
+
     if (!server.listen(options.address, options.port)) {
         printLine(stderr, QStringLiteral("chat server cannot listen on %1 port %2: %3")
                               .arg(options.address.toString())

@@ -1,0 +1,112 @@
+#include "game/chip_burst.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double gravity = 2200.0;
+// Chips keep their full colour for this long, then fade out by the end of the burst.
+constexpr double solidSeconds = 0.2;
+// Where a chip can get to in its short life, around the burst's centre; drawing is skipped
+// while all of it lies out of view.
+const QRectF flightBounds(-260.0, -300.0, 520.0, 520.0);
+
+// A repeatable value in [0, 1) for a seed and an index.
+double hashUnit(unsigned seed, unsigned index)
+{
+    unsigned x = seed * 747796405u + index * 2891336453u + 1u;
+    x ^= x >> 16;
+    x *= 0x7feb352du;
+    x ^= x >> 15;
+    x *= 0x846ca68bu;
+    x ^= x >> 16;
+    return double(x) / 4294967296.0;
+}
+
+}
+
+ChipBurst::ChipBurst(Vector2 centre, BlockType kind, unsigned seed)
+    : PositionComponent(centre)
+    , m_kind(kind)
+    , m_sprite(Images::instance().load(chipImageName(kind)))
+{
+    setRenderBounds(flightBounds);
+    for (unsigned index = 0; index < unsigned(chipCount); ++index) {
+        // Spread over the upper half circle, one sector per chip, jittered within it.
+        const double sector = std::numbers::pi / chipCount;
+        const double heading = std::numbers::pi + sector * (index + 0.2 + 0.6 * hashUnit(seed, index * 4));
+        const double speed = 320.0 + 320.0 * hashUnit(seed, index * 4 + 1);
+        Chip& chip = m_chips[index];
+        chip.position = QPointF(std::cos(heading), std::sin(heading)) * 30.0;
+        chip.velocity = QPointF(std::cos(heading), std::sin(heading)) * speed;
+        chip.angle = 360.0 * hashUnit(seed, index * 4 + 2);
+        chip.spin = (hashUnit(seed, index * 4 + 3) - 0.5) * 1400.0;
+    }
+}
+
+QString ChipBurst::chipImageName(BlockType kind)
+{
+    switch (kind) {
+    case BlockType::item1:
+        return QStringLiteral("chip_item1.png");
+    case BlockType::item2:
+        return QStringLiteral("chip_item2.png");
+    default:
+        return QStringLiteral("chip_block%1.png").arg(std::clamp(blockTypeIndex(kind), 0, 4) + 1);
+    }
+}
+
+void ChipBurst::update(double dt)
+{
+    m_age += dt;
+    if (m_age >= lifetime) {
+        removeFromParent();
+        return;
+    }
+    for (Chip& chip : m_chips) {
+        chip.velocity.ry() += gravity * dt;
+        chip.position += chip.velocity * dt;
+        chip.angle += chip.spin * dt;
+    }
+    // The chips move every frame within the burst's fixed bounds.
+    markChanged();
+}
+
+QRectF ChipBurst::paintBounds() const
+{
+    if (m_age >= lifetime)
+        return {};
+    // A turned chip stays inside the circle through its corners.
+    const double reach = chipSide * std::numbers::sqrt2 / 2.0;
+    QRectF bounds;
+    for (const Chip& chip : m_chips)
+        bounds |= QRectF(chip.position - QPointF(reach, reach), QSizeF(2.0 * reach, 2.0 * reach));
+    return bounds;
+}
+
+void ChipBurst::render(QPainter& painter)
+{
+    if (!m_sprite || m_sprite->isNull() || m_age >= lifetime)
+        return;
+    const double fade = std::clamp((lifetime - m_age) / (lifetime - solidSeconds), 0.0, 1.0);
+    // The chips are drawn from a copy made at about their size on the device, turned by the
+    // painter; a frame never scales the picture itself.
+    const qreal scale = std::hypot(painter.deviceTransform().m11(), painter.deviceTransform().m12());
+    const int pixels = std::max(1, int(std::lround(chipSide * scale)));
+    const QPixmap& picture = m_sprite->pixmapAt(QSize(pixels, pixels), 1.0);
+    painter.save();
+    painter.setOpacity(painter.opacity() * fade);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF target(-chipSide / 2.0, -chipSide / 2.0, chipSide, chipSide);
+    for (const Chip& chip : m_chips) {
+        painter.save();
+        painter.translate(chip.position);
+        painter.rotate(chip.angle);
+        painter.drawPixmap(target, picture, QRectF(picture.rect()));
+        painter.restore();
+    }
+    painter.restore();
+}
