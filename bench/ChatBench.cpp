@@ -4,7 +4,7 @@
 #include "BurstServer.h"
 #include "Stats.h"
 #include "ChatPageState.h"
-#include "chat_line_view.h"
+#include "chat/chat_line_view.h"
 #include "engine/GameView.h"
 #include "platform/Console.h"
 

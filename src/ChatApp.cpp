@@ -3,7 +3,7 @@
 #include "ChatPageState.h"
 #include "engine/Images.h"
 #include "platform/AssetManifest.h"
-#include "scaled_screen_host.h"
+#include "app/scaled_screen_host.h"
 
 #include <QGuiApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/game_dependencies.h"
-#include "window_fit.h"
+#include "app/window_fit.h"
 
 #include <QUrl>
 #include <QWidget>

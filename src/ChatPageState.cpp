@@ -1,7 +1,7 @@
 #include "ChatPageState.h"
 
-#include "ChatLineModel.h"
-#include "chat_line_view.h"
+#include "chat/chat_line_model.h"
+#include "chat/chat_line_view.h"
 #include "engine/GameView.h"
 #include "engine/Images.h"
 #include "platform/AssetManifest.h"

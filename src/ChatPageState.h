@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AfterFrameActions.h"
+#include "chat/after_frame_actions.h"
 #include "Parser.h"
 #include "engine/FocusNode.h"
 #include "game/game_dependencies.h"

@@ -1,4 +1,4 @@
-#include "chat_line_view.h"
+#include "chat/chat_line_view.h"
 #include "chat_page_fixture.h"
 #include "engine/GameView.h"
 #include "functions/game_function.h"

@@ -1,5 +1,5 @@
-#include "chat_row_text.h"
-#include "quick_line_measure.h"
+#include "chat/chat_row_text.h"
+#include "chat/quick_line_measure.h"
 #include "platform/chat_font.h"
 
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #include "ChatApp.h"
 #include "ChatPageState.h"
-#include "chat_line_view.h"
+#include "chat/chat_line_view.h"
 #include "engine/GameView.h"
 #include "functions/event_bus.h"
 #include "platform/Console.h"

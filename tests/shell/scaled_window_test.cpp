@@ -1,6 +1,6 @@
 #include "ChatApp.h"
 #include "ChatPageState.h"
-#include "chat_line_view.h"
+#include "chat/chat_line_view.h"
 #include "engine/CameraComponent.h"
 #include "engine/GameView.h"
 #include "engine/World.h"
@@ -8,7 +8,7 @@
 #include "functions/topics.h"
 #include "game/game_page.h"
 #include "game/main_menu_page.h"
-#include "scaled_screen_host.h"
+#include "app/scaled_screen_host.h"
 
 #include <QLineEdit>
 #include <QTest>

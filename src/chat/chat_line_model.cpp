@@ -1,4 +1,4 @@
-#include "ChatLineModel.h"
+#include "chat/chat_line_model.h"
 
 ChatLineModel::ChatLineModel(const QStringList& lines, QObject* parent)
     : QAbstractListModel(parent)

@@ -1,4 +1,4 @@
-#include "chat_line_view.h"
+#include "chat/chat_line_view.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chat_row_text.h"
-#include "quick_line_measure.h"
+#include "chat/chat_row_text.h"
+#include "chat/quick_line_measure.h"
 
 #include <QAbstractItemView>
 #include <QCache>

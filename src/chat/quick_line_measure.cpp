@@ -1,4 +1,4 @@
-#include "quick_line_measure.h"
+#include "chat/quick_line_measure.h"
 
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>

@@ -1,4 +1,4 @@
-#include "scaled_screen_host.h"
+#include "app/scaled_screen_host.h"
 
 ScaledScreenHost::ScaledScreenHost(QWidget& screen, double scale, QWidget* parent)
     : QGraphicsView(parent)
