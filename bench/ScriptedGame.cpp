@@ -26,6 +26,27 @@ void SilentMusic::install()
     BackgroundMusic::instance().setBackendForTests(std::make_unique<SilentMusic>());
 }
 
+namespace {
+
+class SilentVoice final : public SoundEffects::Voice {
+public:
+    void play(double volume) override { (void)volume; }
+    void stop() override { }
+};
+
+}
+
+std::unique_ptr<SoundEffects::Voice> SilentSoundEffects::makeVoice(const QString& path)
+{
+    (void)path;
+    return std::make_unique<SilentVoice>();
+}
+
+void SilentSoundEffects::install()
+{
+    SoundEffects::instance().setBackendForTests(std::make_unique<SilentSoundEffects>());
+}
+
 SeededField::SeededField(std::uint64_t seed)
 {
     auto generator = std::make_shared<std::mt19937_64>(seed);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/BackgroundMusic.h"
+#include "platform/sound_effects.h"
 #include "tunnix_frame.h"
 
 #include <QImage>
@@ -20,6 +21,15 @@ class SilentMusic final : public BackgroundMusic::Backend {
 public:
     void play(const QString& path, double volume, bool loop) override;
     void stop() override;
+
+    // Puts a silent backend in place for the whole process.
+    static void install();
+};
+
+// The sound effects without a sound card, for the same reason.
+class SilentSoundEffects final : public SoundEffects::Backend {
+public:
+    std::unique_ptr<SoundEffects::Voice> makeVoice(const QString& path) override;
 
     // Puts a silent backend in place for the whole process.
     static void install();

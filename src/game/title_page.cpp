@@ -21,6 +21,11 @@ void TitlePage::onLoad()
     setFadeEffect(text, true);
 }
 
+void TitlePage::onRemove()
+{
+    Images::instance().forget(QStringLiteral("title.png"));
+}
+
 void TitlePage::setFadeEffect(PositionComponent* target, bool isLast)
 {
     if (!target)
