@@ -206,11 +206,6 @@ QStringList Images::keptOriginals() const
     return names;
 }
 
-void Images::forget(const QString& fileName)
-{
-    m_cache.remove(fileName);
-}
-
 void Images::finishDecoding()
 {
     while (!m_decoding.isEmpty())

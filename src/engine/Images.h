@@ -100,9 +100,6 @@ public:
     // A sprite without an original asks for another size through here.
     QImage decodeAgain(const QString& fileName, QSize pixels);
 
-    // The cache lets go of a picture that will not be shown again; the components that show it
-    // keep it while they live.
-    void forget(const QString& fileName);
     // Forgets every picture, plan and scale (decodings under way are left to finish unseen).
     void clear();
 

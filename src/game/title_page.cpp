@@ -21,11 +21,6 @@ void TitlePage::onLoad()
     setFadeEffect(text, true);
 }
 
-void TitlePage::onRemove()
-{
-    Images::instance().forget(QStringLiteral("title.png"));
-}
-
 void TitlePage::setFadeEffect(PositionComponent* target, bool isLast)
 {
     if (!target)
