@@ -23,9 +23,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int measuredFrames = 2000;
 constexpr int warmUpFrames = 60;
 constexpr double frameSeconds = 1.0 / 60.0;
-// A key every third frame, twenty a second: blocks break all the time, so chips fly on most
-// frames and group breaks throw many bursts at once.
-constexpr int framesPerKey = 3;
+// A key every other frame, thirty a second: blocks break all the time, so chips fly on every
+// frame and group breaks throw many bursts at once.
+constexpr int framesPerKey = 2;
 constexpr int attackBonus = 100;
 
 double millisecondsSince(Clock::time_point start)
@@ -77,15 +77,14 @@ private:
     QPixmap m_pixmap;
 };
 
-// Mostly sideways: each key breaks a block (the power is large), while the mole goes down
-// slowly enough to stay in a game for the whole run.
+// Half down, half sideways: with the large power every key that meets a block breaks it.
 void pressDiggingKey(ScriptedGame& game, std::mt19937_64& generator)
 {
     const int roll = std::uniform_int_distribution<int>(0, 99)(generator);
     std::uint64_t key = LogicalKey::arrowDown;
-    if (roll >= 60)
+    if (roll >= 75)
         key = LogicalKey::arrowRight;
-    else if (roll >= 20)
+    else if (roll >= 50)
         key = LogicalKey::arrowLeft;
     game.root().onKeyEvent({ KeyEventKind::down, key });
     game.root().onKeyEvent({ KeyEventKind::up, key });
