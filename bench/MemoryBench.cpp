@@ -71,15 +71,18 @@ void registerMemoryBenchmark()
 int runMemoryChild(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    if (!Startup::checkAssets().isEmpty() || !Startup::loadFirstScreen(gamePictureSizes()).isEmpty()) {
+    if (!Startup::checkAssets().isEmpty() || !Startup::startFirstScreen(gamePictureSizes()).isEmpty()) {
         std::fprintf(stderr, "memory child: the assets are missing or unreadable\n");
         return 2;
     }
-    const auto afterAssets = procStatusKiB("VmHWM");
-
     // The whole program as the player has it: the window with the main screen, its chat panel
     // and the game pane, painted through the window's backing store.
     ChatApp window(closedChatServer(), benchGame(20240602));
+    if (!Startup::finishFirstScreen().isEmpty()) {
+        std::fprintf(stderr, "memory child: the first screen's pictures cannot be decoded\n");
+        return 2;
+    }
+    const auto afterAssets = procStatusKiB("VmHWM");
     int painted = 0;
     QObject::connect(window.page().gameView(), &GameView::framePainted, [&painted] { ++painted; });
     // The full-size window, on a screen with room for it and its frame; the offscreen platform's

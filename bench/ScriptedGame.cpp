@@ -21,6 +21,27 @@ void SilentMusic::play(const QString& path, double volume, bool loop)
 
 void SilentMusic::stop() { }
 
+namespace {
+
+class SilentVoice final : public SoundEffects::Voice {
+public:
+    void play(double volume) override { (void)volume; }
+    void stop() override { }
+};
+
+}
+
+std::unique_ptr<SoundEffects::Voice> SilentSoundEffects::makeVoice(const QString& path)
+{
+    (void)path;
+    return std::make_unique<SilentVoice>();
+}
+
+void SilentSoundEffects::install()
+{
+    SoundEffects::instance().setBackendForTests(std::make_unique<SilentSoundEffects>());
+}
+
 GameDependencies benchGame(std::uint64_t seed)
 {
     static BackgroundMusic silent(std::make_unique<SilentMusic>());

@@ -2,6 +2,7 @@
 
 #include "game/game_dependencies.h"
 #include "platform/BackgroundMusic.h"
+#include "platform/sound_effects.h"
 #include "tunnix_frame.h"
 
 #include <QImage>
@@ -26,6 +27,15 @@ public:
 // What a benchmarked game is given: silent music, and block fields filled from a generator with
 // that seed, so each run digs through the same fields.
 GameDependencies benchGame(std::uint64_t seed);
+
+// The sound effects without a sound card, for the same reason.
+class SilentSoundEffects final : public SoundEffects::Backend {
+public:
+    std::unique_ptr<SoundEffects::Voice> makeVoice(const QString& path) override;
+
+    // Puts a silent backend in place for the whole process.
+    static void install();
+};
 
 // The real game root played by a script, a frame at a time with a chosen dt. Either it owns its
 // root and paints it, the way the game view does, into a 1560 x 1080 image with a fresh painter;

@@ -79,13 +79,18 @@ int runStartupChild(int argc, char** argv, std::int64_t mainEntryNanoseconds)
         std::fprintf(stderr, "usage: %s %s <chat server url>\n", argv[0], startupChildFlag);
         return 2;
     }
-    // The same order as the game's own main(): check, load the first screen, then open the window.
-    if (!Startup::checkAssets().isEmpty() || !Startup::loadFirstScreen(gamePictureSizes()).isEmpty()) {
+    // The same order as the game's own main(): check, start the first screen's pictures, build
+    // the window, wait for the pictures, then show the window.
+    if (!Startup::checkAssets().isEmpty() || !Startup::startFirstScreen(gamePictureSizes()).isEmpty()) {
         std::fprintf(stderr, "startup child: the assets are missing or unreadable\n");
         return 2;
     }
-    const std::int64_t assetsLoaded = monotonicNanoseconds();
     ChatApp window(QUrl(QString::fromLocal8Bit(argv[2])));
+    if (!Startup::finishFirstScreen().isEmpty()) {
+        std::fprintf(stderr, "startup child: the first screen's pictures cannot be decoded\n");
+        return 2;
+    }
+    const std::int64_t assetsLoaded = monotonicNanoseconds();
     std::int64_t firstFrame = 0;
     QObject::connect(window.page().gameView(), &GameView::framePainted, &application, [&] {
         if (firstFrame != 0)

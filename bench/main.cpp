@@ -5,12 +5,14 @@
 #include "Monotonic.h"
 #include "ScriptedGame.h"
 #include "StartupBench.h"
+#include "effects_frame_bench.h"
 #ifdef TUNNIX_BENCH_HAVE_XCB
 #include "real_window_bench.h"
 #endif
 #include "platform/Startup.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +31,10 @@ int main(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], memoryChildFlag) == 0)
         return runMemoryChild(argc, argv);
 
+    // The games played here keep their records in a folder of their own, never in the player's
+    // settings; the child runs started from here inherit it.
+    const QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
     QApplication application(argc, argv);
     if (const QStringList problems = Startup::checkAssets(); !problems.isEmpty()) {
         for (const QString& problem : problems)
@@ -39,7 +45,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tunnix-bench: %s\n", qPrintable(error));
         return 1;
     }
+    SilentSoundEffects::install();
+
     registerFrameBenchmarks();
+    registerEffectsFrameBenchmark();
     registerStartupBenchmark();
     registerMemoryBenchmark();
 #ifdef TUNNIX_BENCH_HAVE_XCB

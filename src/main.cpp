@@ -46,18 +46,13 @@ int main(int argc, char** argv)
     // The desktop entry's name, so that the desktop shows the window under the game's own icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(TUNNIX_APP_ID));
 
-    // Everything the game reads is checked before any window opens, pictures by their headers;
-    // the first screen's pictures are decoded, the others follow on worker threads.
+    // Everything the game reads is checked before any window opens, pictures by their headers.
+    // The first screen's pictures are decoded while the window is built, and before it shows;
+    // the others follow on worker threads.
     if (const QStringList problems = Startup::checkAssets(); !problems.isEmpty())
         return fail(problems);
-    if (const QString error = Startup::loadFirstScreen(gamePictureSizes()); !error.isEmpty())
+    if (const QString error = Startup::startFirstScreen(gamePictureSizes()); !error.isEmpty())
         return fail({ error });
-    // A picture whose header was fine but whose pixels are not ends the program the same way,
-    // only later.
-    Images::instance().setFailureHandler([](const QString& message) {
-        fail({ message });
-        QCoreApplication::exit(1);
-    });
     // The player's sound switch holds from the first sound on; the records behind it are read
     // here, and a missing or damaged file only costs a console line.
     SoundSwitch::applySaved();
@@ -67,6 +62,14 @@ int main(int argc, char** argv)
         return fail({ *error });
 
     ChatApp app(std::get<QUrl>(chatServer));
+    if (const QString error = Startup::finishFirstScreen(); !error.isEmpty())
+        return fail({ error });
+    // A picture whose header was fine but whose pixels are not ends the program the same way,
+    // only later.
+    Images::instance().setFailureHandler([](const QString& message) {
+        fail({ message });
+        QCoreApplication::exit(1);
+    });
     exitAfterFirstFrameWhenAsked(app);
     QTimer::singleShot(0, &app, &ChatApp::showWhenReady);
     return application.exec();

@@ -159,30 +159,51 @@ void Images::setDrawScale(double devicePixelsPerGamePixel)
 
 void Images::startPlannedDecoding()
 {
-    QObject* handOver = receiver();
-    if (!(m_drawScale > 0.0) || !handOver)
+    if (!(m_drawScale > 0.0))
         return;
     for (const PlannedPicture& planned : m_plan) {
-        const QString& fileName = planned.fileName;
-        if (m_cache.contains(fileName) || m_decoding.contains(fileName))
-            continue;
         // The same rounding as the drawing uses, so the copy made now is the one asked for.
         const QSize pixels(std::max(1, int(std::lround(planned.drawnSize.width() * m_drawScale))),
             std::max(1, int(std::lround(planned.drawnSize.height() * m_drawScale))));
-        const quint64 id = ++m_lastDecodingId;
-        QFuture<Decoded> decoding = QtConcurrent::run(&Images::decode, pathOf(fileName), pixels);
-        m_decoding.insert(fileName, { decoding, id });
-        decoding.then(handOver, [fileName, id](const Decoded&) {
-            Images& images = Images::instance();
-            // The picture may have been waited for already, or the cache cleared meanwhile.
-            const auto running = images.m_decoding.find(fileName);
-            if (running == images.m_decoding.end() || running->id != id)
-                return;
-            const QFuture<Decoded> finished = running->future;
-            images.m_decoding.erase(running);
-            images.adopt(fileName, finished.result());
-        });
+        startDecoding(planned.fileName, pixels);
     }
+}
+
+void Images::decodeSoon(const QStringList& fileNames)
+{
+    for (const QString& fileName : fileNames)
+        startDecoding(fileName, {});
+}
+
+void Images::startDecoding(const QString& fileName, QSize pixels)
+{
+    QObject* handOver = receiver();
+    if (!handOver || m_cache.contains(fileName) || m_decoding.contains(fileName))
+        return;
+    const quint64 id = ++m_lastDecodingId;
+    QFuture<Decoded> decoding = QtConcurrent::run(&Images::decode, pathOf(fileName), pixels);
+    m_decoding.insert(fileName, { decoding, id });
+    decoding.then(handOver, [fileName, id](const Decoded&) {
+        Images& images = Images::instance();
+        // The picture may have been waited for already, or the cache cleared meanwhile.
+        const auto running = images.m_decoding.find(fileName);
+        if (running == images.m_decoding.end() || running->id != id)
+            return;
+        const QFuture<Decoded> finished = running->future;
+        images.m_decoding.erase(running);
+        images.adopt(fileName, finished.result());
+    });
+}
+
+QStringList Images::keptOriginals() const
+{
+    QStringList names;
+    for (auto entry = m_cache.constBegin(); entry != m_cache.constEnd(); ++entry) {
+        if (!entry.value()->image().isNull())
+            names.append(entry.key());
+    }
+    names.sort();
+    return names;
 }
 
 void Images::finishDecoding()

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -83,12 +84,17 @@ public:
     void planDrawnSizes(const std::vector<PlannedPicture>& plan);
     // Device pixels per game pixel in the view; the first scale starts the planned decoding.
     void setDrawScale(double devicePixelsPerGamePixel);
+    // Decodes these pictures on worker threads, whole, so that they are ready by the time they
+    // are asked for (the first screen's, while the window is being built).
+    void decodeSoon(const QStringList& fileNames);
     // Hands every finished or running decoding to the cache now (tests and benchmarks).
     void finishDecoding();
     bool isDecoding() const { return !m_decoding.isEmpty(); }
 
     // Told, with a message naming the file, about a picture that cannot be decoded after all.
     void setFailureHandler(std::function<void(const QString&)> handler) { m_failureHandler = std::move(handler); }
+    // The cached pictures that keep their decoded original, sorted.
+    QStringList keptOriginals() const;
     // How often a picture was drawn at a size nobody planned and had to be decoded again.
     int decodedAgainCount() const { return m_decodedAgain; }
     // A sprite without an original asks for another size through here.
@@ -112,6 +118,7 @@ private:
     Images() = default;
     static Decoded decode(const QString& path, QSize pixels);
     void startPlannedDecoding();
+    void startDecoding(const QString& fileName, QSize pixels);
     bool isPlanned(const QString& fileName) const;
     SpritePtr adopt(const QString& fileName, const Decoded& decoded);
     void fail(const QString& message);

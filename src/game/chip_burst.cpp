@@ -1,7 +1,10 @@
 #include "game/chip_burst.h"
 
 #include <QPainter>
+#include <QPixmap>
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <cmath>
 #include <numbers>
 
@@ -24,6 +27,38 @@ double hashUnit(unsigned seed, unsigned index)
     x *= 0x846ca68bu;
     x ^= x >> 16;
     return double(x) / 4294967296.0;
+}
+
+// A chip picture turned in steps of a sixteenth of a turn, each made once at the size it is
+// drawn at on the device. A chip's spin then costs a choice of copy, not a transformed blit.
+constexpr int turnSteps = 16;
+
+struct TurnedChips {
+    std::array<QPixmap, turnSteps> frames;
+};
+
+const TurnedChips& turnedChips(const Sprite& sprite, int pixels)
+{
+    static std::map<std::pair<QString, int>, TurnedChips> made;
+    const auto key = std::make_pair(sprite.name(), pixels);
+    if (const auto found = made.find(key); found != made.end())
+        return found->second;
+    TurnedChips& chips = made[key];
+    const QImage upright = sprite.image().scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Room for the picture's diagonal, whatever the turn.
+    const int box = int(std::ceil(pixels * std::numbers::sqrt2));
+    for (int step = 0; step < turnSteps; ++step) {
+        QImage frame(box, box, QImage::Format_ARGB32_Premultiplied);
+        frame.fill(Qt::transparent);
+        QPainter painter(&frame);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(box / 2.0, box / 2.0);
+        painter.rotate(360.0 * step / turnSteps);
+        painter.drawImage(QPointF(-pixels / 2.0, -pixels / 2.0), upright);
+        painter.end();
+        chips.frames[size_t(step)] = QPixmap::fromImage(std::move(frame));
+    }
+    return chips;
 }
 
 }
@@ -92,21 +127,19 @@ void ChipBurst::render(QPainter& painter)
     if (!m_sprite || m_sprite->isNull() || m_age >= lifetime)
         return;
     const double fade = std::clamp((lifetime - m_age) / (lifetime - solidSeconds), 0.0, 1.0);
-    // The chips are drawn from a copy made at about their size on the device, turned by the
-    // painter; a frame never scales the picture itself.
-    const qreal scale = std::hypot(painter.deviceTransform().m11(), painter.deviceTransform().m12());
+    // Each chip is a plain blit of a copy turned and sized for the device beforehand; a frame
+    // neither scales nor turns a picture.
+    const qreal scale = painter.deviceTransform().m11();
     const int pixels = std::max(1, int(std::lround(chipSide * scale)));
-    const QPixmap& picture = m_sprite->pixmapAt(QSize(pixels, pixels), 1.0);
+    const TurnedChips& turned = turnedChips(*m_sprite, pixels);
+    const qreal side = qreal(turned.frames[0].width()) / scale;
     painter.save();
     painter.setOpacity(painter.opacity() * fade);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF target(-chipSide / 2.0, -chipSide / 2.0, chipSide, chipSide);
     for (const Chip& chip : m_chips) {
-        painter.save();
-        painter.translate(chip.position);
-        painter.rotate(chip.angle);
-        painter.drawPixmap(target, picture, QRectF(picture.rect()));
-        painter.restore();
+        const double turns = chip.angle / 360.0;
+        const int step = int(std::lround((turns - std::floor(turns)) * turnSteps)) % turnSteps;
+        painter.drawPixmap(QRectF(chip.position - QPointF(side, side) / 2.0, QSizeF(side, side)),
+            turned.frames[size_t(step)], QRectF(turned.frames[size_t(step)].rect()));
     }
     painter.restore();
 }

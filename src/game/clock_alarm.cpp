@@ -1,5 +1,7 @@
 #include "game/clock_alarm.h"
 
+#include "engine/Game.h"
+#include "engine/PixmapDrawing.h"
 #include "game/gui_time_component.h"
 #include "platform/sound_effects.h"
 
@@ -29,6 +31,26 @@ SpritePtr redVersion(const SpritePtr& original)
     painter.end();
     // Same name: it is the same character, only in another colour.
     return std::make_shared<const Sprite>(original->name(), std::move(image));
+}
+
+// A soft red oval, strongest in the middle and fading to nothing at its edge.
+SpritePtr glowPicture()
+{
+    QImage image(glowRect.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QRadialGradient gradient(QPointF(image.width() / 2.0, image.width() / 2.0), image.width() / 2.0);
+    QColor centre = alarmRed;
+    centre.setAlphaF(0.55f);
+    QColor edge = alarmRed;
+    edge.setAlpha(0);
+    gradient.setColorAt(0.0, centre);
+    gradient.setColorAt(1.0, edge);
+    // Squeezed from a circle to the clock's wide, low shape.
+    painter.scale(1.0, double(image.height()) / double(image.width()));
+    painter.fillRect(QRectF(0, 0, image.width(), image.width()), gradient);
+    painter.end();
+    return std::make_shared<const Sprite>(QStringLiteral("clock_glow"), std::move(image));
 }
 
 }
@@ -99,20 +121,9 @@ void ClockAlarm::render(QPainter& painter)
 {
     if (m_glow <= 0.0)
         return;
-    painter.save();
-    QRadialGradient gradient(glowRect.center(), glowRect.width() / 2.0);
-    QColor centre = alarmRed;
-    centre.setAlphaF(float(0.55 * m_glow));
-    QColor edge = alarmRed;
-    edge.setAlpha(0);
-    gradient.setColorAt(0.0, centre);
-    gradient.setColorAt(1.0, edge);
-    // Squeezed to the clock's wide, low shape.
-    painter.translate(glowRect.center());
-    painter.scale(1.0, glowRect.height() / glowRect.width());
-    painter.translate(-glowRect.center());
-    painter.fillRect(QRectF(glowRect.left(), glowRect.center().y() - glowRect.width() / 2.0, glowRect.width(),
-                         glowRect.width()),
-        gradient);
-    painter.restore();
+    // The glow is painted once, then only blitted at the pulse's opacity.
+    static const SpritePtr glow = glowPicture();
+    const QRectF clip = game() ? game()->deviceClip() : QRectF();
+    drawScaledPixmap(painter, glowRect, m_glow, clip,
+        [](QSize pixels, qreal ratio) -> const QPixmap& { return glow->pixmapAt(pixels, ratio); });
 }

@@ -34,8 +34,9 @@ void GameFeedback::frame(double dt, double leftTime, double depth)
         takeOffHeadsUpLayer(m_hint);
 }
 
-void GameFeedback::gameEnded(bool reachedBottom)
+void GameFeedback::gameEnded(Ending ending)
 {
+    const bool reachedBottom = ending == Ending::reachedBottom;
     if (m_ended)
         return;
     m_ended = true;

@@ -32,8 +32,10 @@ public:
     void gameStarted(GuITimerComponent* timeDisplay);
     // Once a frame while the clock runs: dt already taken off the clock, the mole's depth.
     void frame(double dt, double leftTime, double depth);
-    // The game has ended by time-out or at depth 100. Only the first call counts.
-    void gameEnded(bool reachedBottom);
+    enum class Ending { timeOut, reachedBottom };
+
+    // The game has ended. Only the first call counts.
+    void gameEnded(Ending ending);
     // Takes everything it put on the heads-up layer off again.
     void takeDown();
 

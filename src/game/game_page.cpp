@@ -104,7 +104,7 @@ void GamePage::gameOver(const EventPayload& payload)
     isGameOver = true;
     if (moleCharacter)
         moleCharacter->endGame();
-    m_feedback.gameEnded(true);
+    m_feedback.gameEnded(GameFeedback::Ending::reachedBottom);
 }
 
 void GamePage::showPopup()
@@ -117,7 +117,7 @@ void GamePage::showPopup()
     if (moleCharacter)
         moleCharacter->endGame();
     popup = putOnHeadsUpLayer(std::make_unique<GamePopup>(QStringLiteral("game_over.png")));
-    m_feedback.gameEnded(false);
+    m_feedback.gameEnded(GameFeedback::Ending::timeOut);
 }
 
 void GamePage::onRemove()

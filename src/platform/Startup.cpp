@@ -29,23 +29,35 @@ QString loadFont()
     return {};
 }
 
-// Decodes the pictures now and returns the first failure's message, naming its file.
+// The first failure to decode a picture while the start-up waits for them.
+QString& startError()
+{
+    static QString error;
+    return error;
+}
+
+void collectStartErrors()
+{
+    startError().clear();
+    Images::instance().setFailureHandler([](const QString& message) {
+        if (startError().isEmpty())
+            startError() = message;
+    });
+}
+
+// Decodes the pictures now, or waits for their decoding under way, and returns the first
+// failure's message, naming its file.
 QString decodeNow(const QStringList& names)
 {
     Images& images = Images::instance();
-    QString error;
-    images.setFailureHandler([&error](const QString& message) {
-        if (error.isEmpty())
-            error = message;
-    });
     for (const QString& name : names) {
-        if (images.load(name)->isNull() && error.isEmpty())
-            error = QStringLiteral("cannot decode image %1").arg(AssetPaths::image(name));
-        if (!error.isEmpty())
+        if (!startError().isEmpty())
             break;
+        if (images.load(name)->isNull() && startError().isEmpty())
+            startError() = QStringLiteral("cannot decode image %1").arg(AssetPaths::image(name));
     }
     images.setFailureHandler({});
-    return error;
+    return startError();
 }
 
 QString problemWith(const QString& path, bool isImage)
@@ -100,16 +112,24 @@ QString loadAssets()
     if (const QString error = loadFont(); !error.isEmpty())
         return error;
     Images::instance().setFolder(AssetPaths::root() + QStringLiteral("/images"));
+    collectStartErrors();
     return decodeNow(AssetManifest::images());
 }
 
-QString loadFirstScreen(const std::vector<PlannedPicture>& plan)
+QString startFirstScreen(const std::vector<PlannedPicture>& plan)
 {
     if (const QString error = loadFont(); !error.isEmpty())
         return error;
     Images& images = Images::instance();
     images.setFolder(AssetPaths::root() + QStringLiteral("/images"));
     images.planDrawnSizes(plan);
+    collectStartErrors();
+    images.decodeSoon(AssetManifest::firstScreenImages());
+    return {};
+}
+
+QString finishFirstScreen()
+{
     return decodeNow(AssetManifest::firstScreenImages());
 }
 

@@ -15,11 +15,14 @@ namespace Startup {
 // Empty when all is well.
 QStringList checkAssets();
 
-// Loads the game font (mapping the game's font family to it) and decodes the pictures the first
-// screen shows. The other pictures are left to the image cache, which decodes them on worker
-// threads at the sizes of the plan once the game view is on screen. Returns an error message, or
-// an empty string.
-QString loadFirstScreen(const std::vector<PlannedPicture>& plan);
+// Loads the game font (mapping the game's font family to it) and starts decoding the pictures
+// the first screen shows, on worker threads, while the caller builds the window. The other
+// pictures are left to the image cache, which decodes them at the sizes of the plan once the game
+// view is on screen. Returns an error message, or an empty string.
+QString startFirstScreen(const std::vector<PlannedPicture>& plan);
+// Waits for the first screen's pictures: an error message naming the file of the first that
+// cannot be decoded, or an empty string. Called before the window is shown.
+QString finishFirstScreen();
 
 // Loads the game font and decodes every image, keeping the originals. Returns an error message,
 // or an empty string.

@@ -49,7 +49,8 @@ protected:
     void SetUp() override
     {
         Images::instance().clear();
-        ASSERT_EQ(Startup::loadFirstScreen(gamePictureSizes()), QString());
+        ASSERT_EQ(Startup::startFirstScreen(gamePictureSizes()), QString());
+        ASSERT_EQ(Startup::finishFirstScreen(), QString());
         view = std::make_unique<GameView>(std::move(ownedRoot), focus);
         view->setLoopRunning(false);
         view->resize(GetParam());
@@ -149,8 +150,17 @@ TEST_P(PlannedPictures, AWholeSessionDrawsEveryPictureAtItsPlannedSize)
     Images& images = Images::instance();
     EXPECT_TRUE(QTest::qWaitFor([&images] { return !images.isDecoding(); }, 20'000));
     EXPECT_EQ(images.decodedAgainCount(), 0) << "a picture was drawn at a size its plan did not give";
+    // Only the pictures without a plan keep their originals: the button's nine tiles are cut from
+    // its original, the icons are handed to the window and the chat panel whole, and the small
+    // feedback pictures are drawn at several sizes or turned.
+    QStringList planned;
     for (const PlannedPicture& picture : gamePictureSizes())
-        EXPECT_TRUE(images.load(picture.fileName)->image().isNull()) << "original kept: " << picture.fileName.toStdString();
+        planned.append(picture.fileName);
+    const QStringList kept = images.keptOriginals();
+    for (const QString& name : kept)
+        EXPECT_FALSE(planned.contains(name)) << "original kept: " << name.toStdString();
+    for (const char* whole : { "app_icon.png", "menu_button.png", "send_icon.png" })
+        EXPECT_TRUE(kept.contains(QString::fromLatin1(whole))) << whole;
 }
 
 INSTANTIATE_TEST_SUITE_P(Panes, PlannedPictures, ::testing::Values(QSize(1560, 1080), QSize(1200, 500)),
