@@ -2,9 +2,8 @@
 
 #include "engine/TextComponent.h"
 #include "functions/game_function.h"
+#include "game/plaque.h"
 
-#include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
@@ -35,12 +34,5 @@ void RecordBanner::onLoad()
 
 void RecordBanner::render(QPainter& painter)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath plaque;
-    const float radius = size().y / 2.0f;
-    plaque.addRoundedRect(QRectF(2, 2, size().x - 4, size().y - 4), radius, radius);
-    painter.fillPath(plaque, plaqueFill);
-    painter.strokePath(plaque, QPen(plaqueEdge, 4.0));
-    painter.restore();
+    paintPlaque(painter, { size().x, size().y }, plaqueFill, plaqueEdge);
 }

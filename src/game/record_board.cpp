@@ -4,6 +4,7 @@
 #include "engine/SpriteComponent.h"
 #include "engine/TextComponent.h"
 #include "functions/game_function.h"
+#include "game/plaque.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -68,14 +69,11 @@ float RecordBoard::addItem(std::vector<std::unique_ptr<PositionComponent>>& row,
 
 void RecordBoard::render(QPainter& painter)
 {
+    paintPlaque(painter, { size().x, size().y }, plaqueFill, plaqueEdge);
+    // A dashed seam inside the edge, as on the controls panel.
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath plaque;
     const float radius = size().y / 2.0f;
-    plaque.addRoundedRect(QRectF(2, 2, size().x - 4, size().y - 4), radius, radius);
-    painter.fillPath(plaque, plaqueFill);
-    painter.strokePath(plaque, QPen(plaqueEdge, 4.0));
-    // A dashed seam inside the edge, as on the controls panel.
     QPainterPath seam;
     seam.addRoundedRect(QRectF(10, 10, size().x - 20, size().y - 20), radius - 8, radius - 8);
     painter.strokePath(seam, QPen(plaqueStitch, 2.5, Qt::DashLine, Qt::RoundCap));

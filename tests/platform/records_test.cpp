@@ -123,8 +123,11 @@ TEST_P(RecordsDamagedFile, StartsWithNoRecordKeepsTheDamagedBytesAndWritesAFresh
     EXPECT_EQ(console.lines().size(), 1) << "the fresh file is written without a word";
 }
 
+// Bytes with a NUL among them, so their length is that of the array, not of a C string.
+constexpr char binaryBytes[] = "\x00\x01\x02\xff\xfe garbage \n[[[ ===\n";
+
 INSTANTIATE_TEST_SUITE_P(Records, RecordsDamagedFile,
-    ::testing::Values(Damage { "binary", QByteArray("\x00\x01\x02\xff\xfe garbage \n[[[ ===\n", 25) },
+    ::testing::Values(Damage { "binary", QByteArray(binaryBytes, sizeof binaryBytes - 1) },
         Damage { "broken_section", "[records\nfastestSeconds=40\n" },
         Damage { "time_not_a_number", "[records]\nfastestSeconds=fast\n" },
         Damage { "time_negative", "[records]\nfastestSeconds=-5\n" },
