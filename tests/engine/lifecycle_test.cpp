@@ -258,6 +258,12 @@ TEST(WalkGuardDeathTest, ADebugBuildStopsAtAChangeDuringAWalk)
     GTEST_SKIP() << "release builds write the message and go on without the change";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs this program again from main(). Under AddressSanitizer our code marks the
+    // unused capacity of its vectors and Debian's prebuilt GoogleTest does not, so the child's
+    // longer argument list would be reported as a container overflow inside GoogleTest's own
+    // start-up; the child only has to reach the walk and stop there.
+    const QByteArray asanOptions = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", asanOptions + (asanOptions.isEmpty() ? "" : ":") + "detect_container_overflow=0");
     EXPECT_DEATH(
         {
             LooseTree tree;
@@ -265,6 +271,10 @@ TEST(WalkGuardDeathTest, ADebugBuildStopsAtAChangeDuringAWalk)
                 child->removeFromParent();
         },
         "wait for the next lifecycle step");
+    if (asanOptions.isNull())
+        qunsetenv("ASAN_OPTIONS");
+    else
+        qputenv("ASAN_OPTIONS", asanOptions);
 #endif
 }
 
