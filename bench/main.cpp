@@ -10,6 +10,7 @@
 #include "real_window_bench.h"
 #endif
 #include "platform/Startup.h"
+#include "platform/large_allocations.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
 {
     // Read before anything else, so that the start-up figure covers the whole of main().
     const std::int64_t mainEntry = monotonicNanoseconds();
+    // As the game's own main() does.
+    keepLargeAllocationsMapped();
 
     // The benchmarks draw into images and offscreen windows; no display is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

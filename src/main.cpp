@@ -6,6 +6,7 @@
 #include "platform/AssetPaths.h"
 #include "platform/ChatSettings.h"
 #include "platform/Startup.h"
+#include "platform/large_allocations.h"
 #include "platform/sound_switch.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ void exitAfterFirstFrameWhenAsked(ChatApp& app)
 
 int main(int argc, char** argv)
 {
+    keepLargeAllocationsMapped();
     QApplication application(argc, argv);
     // The desktop entry's name, so that the desktop shows the window under the game's own icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(TUNNIX_APP_ID));

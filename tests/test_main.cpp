@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Startup.h"
+#include "platform/large_allocations.h"
 #include "support/scratch_settings.h"
 #include "support/sound_recorder.h"
 
@@ -9,6 +10,8 @@
 // listed by CTest) on a machine without a display.
 int main(int argc, char** argv)
 {
+    // The game's process hands large blocks back to the system the same way.
+    keepLargeAllocationsMapped();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -95,6 +95,7 @@ public:
     void setFailureHandler(std::function<void(const QString&)> handler) { m_failureHandler = std::move(handler); }
     // The cached pictures that keep their decoded original, sorted.
     QStringList keptOriginals() const;
+    void forget(const QString& fileName) { m_cache.remove(fileName); }
     // How often a picture was drawn at a size nobody planned and had to be decoded again.
     int decodedAgainCount() const { return m_decodedAgain; }
     // A sprite without an original asks for another size through here.

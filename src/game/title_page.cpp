@@ -9,6 +9,11 @@
 #include "functions/topics.h"
 #include "functions/game_function.h"
 
+void TitlePage::onRemove()
+{
+    Images::instance().forget(QStringLiteral("title.png"));
+}
+
 void TitlePage::onLoad()
 {
     auto* picture = add(std::make_unique<SpriteComponent>(Images::instance().load(QStringLiteral("title.png")),

@@ -16,6 +16,7 @@ public:
 
 protected:
     void onLoad() override;
+    void onRemove() override;
 
 private:
     void finish();
