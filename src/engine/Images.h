@@ -95,6 +95,8 @@ public:
     void setFailureHandler(std::function<void(const QString&)> handler) { m_failureHandler = std::move(handler); }
     // The cached pictures that keep their decoded original, sorted.
     QStringList keptOriginals() const;
+    // The cache lets go of a picture that will not be shown again; the components that show it
+    // keep it while they live.
     void forget(const QString& fileName) { m_cache.remove(fileName); }
     // How often a picture was drawn at a size nobody planned and had to be decoded again.
     int decodedAgainCount() const { return m_decodedAgain; }

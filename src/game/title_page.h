@@ -16,6 +16,7 @@ public:
 
 protected:
     void onLoad() override;
+    // The title shows once a run, so its picture need not stay in the image cache after it.
     void onRemove() override;
 
 private:
