@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
-#include <typeinfo>
 
 namespace {
 
@@ -85,14 +84,9 @@ protected:
     }
 
     template<typename Screen>
-    std::vector<Screen*> screens() const
+    std::vector<Screen*> screens()
     {
-        std::vector<Screen*> found;
-        for (const auto& child : frame.world()->children()) {
-            if (typeid(*child) == typeid(Screen) && !child->isRemoving())
-                found.push_back(static_cast<Screen*>(child.get()));
-        }
-        return found;
+        return screensOnWorld<Screen>(frame);
     }
 
     std::vector<GamePopup*> popups() { return findAll<GamePopup>(frame.camera()->viewport()); }
@@ -129,6 +123,15 @@ protected:
 
     // The popup's button lies at (960, 840) of the view.
     void tapPopupButton() { tap(canvasOfViewport({ 960.0, 840.0 })); }
+
+    // The one result popup shows that picture, and its button leads back to a clean main menu.
+    void leaveTheOnlyPopup(const QString& picture)
+    {
+        ASSERT_EQ(popups().size(), 1u);
+        EXPECT_EQ(popups()[0]->imageName, picture);
+        tapPopupButton();
+        expectBackAtANewMainMenu();
+    }
 
     void expectBackAtANewMainMenu()
     {
@@ -177,11 +180,7 @@ TEST_F(GameplayRound, FromTheTitleDownToDepthHundredAndBackToTheMenu)
     EXPECT_GT(game->leftTime, 60.0) << "25 time boxes";
     EXPECT_GT(frame.camera()->position().y, 10000.0f) << "the camera followed the mole down";
     frame.step(0.0);
-    ASSERT_EQ(popups().size(), 1u);
-    EXPECT_EQ(popups()[0]->imageName, QStringLiteral("game_success.png"));
-
-    tapPopupButton();
-    expectBackAtANewMainMenu();
+    leaveTheOnlyPopup(QStringLiteral("game_success.png"));
 }
 
 // The middle column (grid x 0) is one touching group of block1s: four presses of Down break all
@@ -250,12 +249,8 @@ TEST_F(GameplayRound, ATimeOutIsFinalWhateverThePlayerPressesAfterIt)
     EXPECT_EQ(shownNumber(*mole.powerDisplay), powerShown);
     EXPECT_FALSE(mole.isSuccess);
     EXPECT_EQ(results->count(QStringLiteral("GameSuccess")), 0);
-    ASSERT_EQ(popups().size(), 1u);
-    EXPECT_EQ(popups()[0]->imageName, QStringLiteral("game_over.png"));
-
     results.reset();
-    tapPopupButton();
-    expectBackAtANewMainMenu();
+    leaveTheOnlyPopup(QStringLiteral("game_over.png"));
 }
 
 // The fall down the emptied column takes 20 s; the clock runs out on the way down. The fall ends
@@ -282,12 +277,8 @@ TEST_F(GameplayRound, AFallThatReachesTheBottomAfterTheTimeOutWinsNothing)
     EXPECT_FALSE(mole.isSuccess);
     EXPECT_EQ(results->count(QStringLiteral("GameSuccess")), 0);
     frame.step(0.0);
-    ASSERT_EQ(popups().size(), 1u);
-    EXPECT_EQ(popups()[0]->imageName, QStringLiteral("game_over.png"));
-
     results.reset();
-    tapPopupButton();
-    expectBackAtANewMainMenu();
+    leaveTheOnlyPopup(QStringLiteral("game_over.png"));
 }
 
 TEST_F(GameplayRound, SuccessIsFinalTooAndTheClockShowsNoTimeOutAfterIt)
@@ -315,12 +306,8 @@ TEST_F(GameplayRound, SuccessIsFinalTooAndTheClockShowsNoTimeOutAfterIt)
     frame.step(0.0);
     EXPECT_EQ(PlayState::of(*game), atSuccess);
     EXPECT_EQ(results->count(QStringLiteral("GameSuccess")), 1);
-    ASSERT_EQ(popups().size(), 1u);
-    EXPECT_EQ(popups()[0]->imageName, QStringLiteral("game_success.png"));
-
     results.reset();
-    tapPopupButton();
-    expectBackAtANewMainMenu();
+    leaveTheOnlyPopup(QStringLiteral("game_success.png"));
 }
 
 TEST_F(GameplayRound, RunningOutOfTimeShowsGameOverAndANewGameStartsAfresh)
@@ -333,11 +320,7 @@ TEST_F(GameplayRound, RunningOutOfTimeShowsGameOverAndANewGameStartsAfresh)
     arrowDown();
     frame.step(100.0);
     frame.step(0.0);
-    ASSERT_EQ(popups().size(), 1u);
-    EXPECT_EQ(popups()[0]->imageName, QStringLiteral("game_over.png"));
-
-    tapPopupButton();
-    expectBackAtANewMainMenu();
+    leaveTheOnlyPopup(QStringLiteral("game_over.png"));
 
     GamePage* second = startGame(rowsLayout({}));
     ASSERT_NE(second, nullptr);

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 // The kind of every cell: column index 0 to 5 (grid x + 3), row 0 to 99.
@@ -118,6 +119,18 @@ std::vector<T*> findAll(Component& root)
             walk(*child);
     };
     walk(root);
+    return found;
+}
+
+// The screens of exactly that type on the world, not counting one on its way out.
+template<typename Screen>
+std::vector<Screen*> screensOnWorld(Game& game)
+{
+    std::vector<Screen*> found;
+    for (const auto& child : game.world()->children()) {
+        if (typeid(*child) == typeid(Screen) && !child->isRemoving())
+            found.push_back(static_cast<Screen*>(child.get()));
+    }
     return found;
 }
 

@@ -13,7 +13,6 @@
 
 #include <QImage>
 #include <QPainter>
-#include <typeinfo>
 
 class SessionDriver {
 public:
@@ -54,14 +53,9 @@ public:
     }
 
     template<typename Screen>
-    std::vector<Screen*> screens() const
+    std::vector<Screen*> screens()
     {
-        std::vector<Screen*> found;
-        for (const auto& child : frame.world()->children()) {
-            if (typeid(*child) == typeid(Screen) && !child->isRemoving())
-                found.push_back(static_cast<Screen*>(child.get()));
-        }
-        return found;
+        return screensOnWorld<Screen>(frame);
     }
 
     std::vector<GamePopup*> popups() { return findAll<GamePopup>(frame.camera()->viewport()); }
