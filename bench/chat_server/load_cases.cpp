@@ -8,21 +8,6 @@
 
 namespace {
 
-constexpr size_t chatLineBytes = 60;
-
-void report(const std::string& line)
-{
-    std::printf("chat_server %s\n", line.c_str());
-    std::fflush(stdout);
-}
-
-std::string format(const char* pattern, auto... values)
-{
-    char text[512];
-    std::snprintf(text, sizeof text, pattern, values...);
-    return text;
-}
-
 void pause(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));

@@ -3,11 +3,31 @@
 #include "child_process.h"
 #include "load_loop.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+// The length of a chat line the cases send.
+inline constexpr std::size_t chatLineBytes = 60;
+
+// One summary line of a case on standard output, at once.
+inline void report(const std::string& line)
+{
+    std::printf("chat_server %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// printf-style text for a summary line.
+inline std::string format(const char* pattern, auto... values)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, pattern, values...);
+    return text;
+}
 
 // What every load case needs to know about the servers it starts.
 struct LoadSetup {

@@ -11,21 +11,6 @@
 
 namespace {
 
-constexpr size_t chatLineBytes = 60;
-
-void report(const std::string& line)
-{
-    std::printf("chat_server %s\n", line.c_str());
-    std::fflush(stdout);
-}
-
-std::string format(const char* pattern, auto... values)
-{
-    char text[512];
-    std::snprintf(text, sizeof text, pattern, values...);
-    return text;
-}
-
 // Quiet senders (clients 1 to 5) send two timed lines a second each for `seconds`; when a
 // flooder is given, it sends as fast as the target rate allows meanwhile. Returns the lines the
 // flooder got out.
