@@ -98,6 +98,7 @@ public:
     // The cache lets go of a picture that will not be shown again; the components that show it
     // keep it while they live.
     void forget(const QString& fileName) { m_cache.remove(fileName); }
+    bool holds(const QString& fileName) const { return m_cache.contains(fileName); }
     // How often a picture was drawn at a size nobody planned and had to be decoded again.
     int decodedAgainCount() const { return m_decodedAgain; }
     // A sprite without an original asks for another size through here.

@@ -161,6 +161,9 @@ TEST_P(PlannedPictures, AWholeSessionDrawsEveryPictureAtItsPlannedSize)
         EXPECT_FALSE(planned.contains(name)) << "original kept: " << name.toStdString();
     for (const char* whole : { "app_icon.png", "menu_button.png", "send_icon.png" })
         EXPECT_TRUE(kept.contains(QString::fromLatin1(whole))) << whole;
+    // The title shows once a run: once its screen has gone the cache holds no copy of it (its
+    // original went with its first drawn copy, as for every planned picture).
+    EXPECT_FALSE(images.holds(QStringLiteral("title.png")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Panes, PlannedPictures, ::testing::Values(QSize(1560, 1080), QSize(1200, 500)),
