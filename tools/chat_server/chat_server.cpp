@@ -6,14 +6,18 @@
 #include "line_rules.h"
 #include "websocket_frame.h"
 
-#include <QTcpSocket>
-#include <QWebSocket>
+#include "client_socket.h"
 
 #include <algorithm>
 
 namespace {
 
 const QString loginPrefix = QStringLiteral("<login:");
+
+// Close codes of the WebSocket protocol the server uses.
+constexpr quint16 closeGoingAway = 1001;
+constexpr quint16 closePolicyViolated = 1008;
+constexpr quint16 closeTooMuchData = 1009;
 
 // How often the liveness check walks the clients: often enough that a ping goes out and a
 // dead peer is found close to the configured times, rarely enough to cost nothing.
@@ -28,7 +32,7 @@ std::chrono::milliseconds livenessPeriod(const ServerLimits& limits)
 ChatServer::ChatServer(const ServerLimits& limits, QObject* parent)
     : QObject(parent)
     , m_limits(limits)
-    , m_gate(new ClientGate(limits.maxConnections, this))
+    , m_gate(new ClientGate(limits.maxConnections, limits.maxLineBytes, this))
 {
     m_clock.start();
     connect(m_gate, &ClientGate::arrived, this, &ChatServer::admit);
@@ -44,7 +48,7 @@ ChatServer::~ChatServer()
     for (const auto& client : m_clients) {
         if (!client->removed) {
             client->socket->disconnect(this);
-            client->socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("server stopped"));
+            client->socket->close(closeGoingAway, QStringLiteral("server stopped"));
         }
     }
 }
@@ -91,49 +95,44 @@ void ChatServer::deliverFromElsewhere(const QByteArray& utf8Line)
     queueForAll(textFrame(utf8Line));
 }
 
-void ChatServer::admit(QWebSocket* socket, QTcpSocket* tcp)
+void ChatServer::admit(ClientSocket* socket)
 {
     socket->setParent(this);
     if (m_liveCount >= m_limits.maxConnections)
         refuseFull(socket);
     else
-        addClient(socket, tcp);
+        addClient(socket);
 }
 
-void ChatServer::refuseFull(QWebSocket* socket)
+void ChatServer::refuseFull(ClientSocket* socket)
 {
-    log(QStringLiteral("refuse connection from %1:%2: %3 connected (limit)")
-            .arg(socket->peerAddress().toString())
-            .arg(socket->peerPort())
-            .arg(m_liveCount));
-    socket->sendTextMessage(LineRules::serverFullRefusal(m_limits.maxConnections));
-    socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("server full"));
-    connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    log(QStringLiteral("refuse connection from %1: %2 connected (limit)").arg(socket->peerText()).arg(m_liveCount));
+    socket->sendText(LineRules::serverFullRefusal(m_limits.maxConnections));
+    socket->close(closePolicyViolated, QStringLiteral("server full"));
+    connect(socket, &ClientSocket::disconnected, socket, &QObject::deleteLater);
 }
 
-void ChatServer::addClient(QWebSocket* socket, QTcpSocket* tcp)
+void ChatServer::addClient(ClientSocket* socket)
 {
-    socket->setMaxAllowedIncomingMessageSize(quint64(m_limits.maxLineBytes));
-    socket->setMaxAllowedIncomingFrameSize(quint64(m_limits.maxLineBytes));
     const qint64 now = nowMs();
     auto owned = std::make_unique<ClientConnection>(
-        ++m_nextClientId, socket, tcp, TokenBucket(m_limits.linesPerSecond, m_limits.lineBurst, now), now);
+        ++m_nextClientId, socket, TokenBucket(m_limits.linesPerSecond, m_limits.lineBurst, now), now);
     ClientConnection* client = owned.get();
     m_clients.push_back(std::move(owned));
     ++m_liveCount;
 
     // The client outlives these connections: removeClient() cuts them before it goes.
-    connect(socket, &QWebSocket::textMessageReceived, this,
+    connect(socket, &ClientSocket::textMessageReceived, this,
         [this, client](const QString& message) { handleText(*client, message); });
-    connect(socket, &QWebSocket::binaryMessageReceived, this, [this, client] {
+    connect(socket, &ClientSocket::binaryMessageReceived, this, [this, client] {
         client->lastHeardMs = nowMs();
         client->pingSentMs = -1;
     });
-    connect(socket, &QWebSocket::pong, this, [this, client] {
+    connect(socket, &ClientSocket::pong, this, [this, client] {
         client->lastHeardMs = nowMs();
         client->pingSentMs = -1;
     });
-    connect(socket, &QWebSocket::disconnected, this, [this, client] { removeClient(*client); });
+    connect(socket, &ClientSocket::disconnected, this, [this, client] { removeClient(*client); });
     log(QStringLiteral("connect #%1 from %2 (%3 connected)").arg(client->id).arg(client->peer).arg(m_liveCount));
     emit clientCountChanged(m_liveCount);
 }
@@ -149,10 +148,12 @@ void ChatServer::removeClient(ClientConnection& client)
 
     QString why = client.dropReason();
     if (why.isEmpty()) {
-        const auto code = client.socket->closeCode();
+        const quint16 code = client.socket->closeCode();
         const auto error = client.socket->error();
-        if (code == QWebSocketProtocol::CloseCodeTooMuchData)
+        if (code == closeTooMuchData)
             why = QStringLiteral("dropped: a line over %1 bytes").arg(m_limits.maxLineBytes);
+        else if (!client.socket->failure().isEmpty())
+            why = QStringLiteral("dropped: %1").arg(client.socket->failure());
         else if (error == QAbstractSocket::UnknownSocketError || error == QAbstractSocket::RemoteHostClosedError)
             why = QStringLiteral("closed by the client, code %1").arg(int(code));
         else
@@ -268,7 +269,7 @@ void ChatServer::sendTo(ClientConnection& client, const QString& line)
 
 void ChatServer::dropSlowReader(ClientConnection& client)
 {
-    client.close(QWebSocketProtocol::CloseCodePolicyViolated,
+    client.close(closePolicyViolated,
         QStringLiteral("dropped: %1 bytes unsent (limit %2)").arg(client.unsentBytes()).arg(m_limits.maxUnsentBytes),
         QStringLiteral("too much unsent data: the client is not reading"));
 }

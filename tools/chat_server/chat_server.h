@@ -16,8 +16,7 @@
 
 class ClientConnection;
 class ClientGate;
-class QTcpSocket;
-class QWebSocket;
+class ClientSocket;
 
 // The chat server. It relays plain chat lines to every connected client (the sender too,
 // because a client shows only what the server sends back) and answers "<login:NAME" with
@@ -64,9 +63,9 @@ signals:
     void lineRelayed(quint64 senderId, quint64 sequence, const QByteArray& utf8Line);
 
 private:
-    void admit(QWebSocket* socket, QTcpSocket* tcp);
-    void refuseFull(QWebSocket* socket);
-    void addClient(QWebSocket* socket, QTcpSocket* tcp);
+    void admit(ClientSocket* socket);
+    void refuseFull(ClientSocket* socket);
+    void addClient(ClientSocket* socket);
     void removeClient(ClientConnection& client);
     void reapRemoved();
     void handleText(ClientConnection& client, const QString& message);

@@ -1,18 +1,15 @@
 #pragma once
 
+#include "client_socket.h"
 #include "token_bucket.h"
 
-#include <QPointer>
 #include <QString>
-#include <QTcpSocket>
-#include <QWebSocket>
 
-// One client of the chat server: its WebSocket, the TCP socket under it, and what the server
-// keeps about it. The server owns it; the QWebSocket is a Qt child of the server and the
-// QTcpSocket a child of the listener, so both are only watched from here.
+// One client of the chat server: its connection and what the server keeps about it. The
+// server owns it; the ClientSocket is a Qt child of the server, so it is only watched from here.
 class ClientConnection {
 public:
-    ClientConnection(quint64 id, QWebSocket* socket, QTcpSocket* tcp, const TokenBucket& bucket, qint64 nowMs);
+    ClientConnection(quint64 id, ClientSocket* socket, const TokenBucket& bucket, qint64 nowMs);
 
     ClientConnection(const ClientConnection&) = delete;
     ClientConnection& operator=(const ClientConnection&) = delete;
@@ -20,19 +17,18 @@ public:
     // Queues whole frames for the client. False when the client's earlier backlog had already
     // passed maxUnsent: nothing is queued then, and the caller drops the client.
     bool queue(const QByteArray& frames, qint64 maxUnsent);
-    qint64 unsentBytes() const;
+    qint64 unsentBytes() const { return socket->bytesToWrite(); }
     // True once the server has started to close it: nothing more is queued for it.
     bool isClosing() const { return !m_dropReason.isEmpty(); }
     const QString& dropReason() const { return m_dropReason; }
     // Closes the WebSocket with a reason; the TCP connection is cut after a short grace even if
     // the peer never reads the close frame, which sits behind its backlog.
-    void close(QWebSocketProtocol::CloseCode code, const QString& logReason, const QString& closeReason);
+    void close(quint16 code, const QString& logReason, const QString& closeReason);
     // Cuts the connection at once, for peers that are gone.
     void abort(const QString& logReason);
 
     const quint64 id;
-    QWebSocket* const socket;
-    const QPointer<QTcpSocket> tcp;
+    ClientSocket* const socket;
     const QString peer;
     const qint64 connectedMs;
     TokenBucket bucket;

@@ -1,19 +1,20 @@
 #include "client_gate.h"
 
+#include "client_socket.h"
 #include "tcp_listener.h"
 
 #include <QTcpSocket>
-#include <QWebSocket>
-#include <QWebSocketServer>
 
-ClientGate::ClientGate(int maxHandshakes, QObject* parent)
+ClientGate::ClientGate(int maxHandshakes, qint64 maxMessageBytes, QObject* parent)
     : QObject(parent)
     , m_maxHandshakes(maxHandshakes)
+    , m_maxMessageBytes(maxMessageBytes)
     , m_listener(new TcpListener(this))
-    , m_handshakes(new QWebSocketServer(QStringLiteral("tunnix-chat-server"), QWebSocketServer::NonSecureMode, this))
 {
+    m_clock.start();
     connect(m_listener, &QTcpServer::newConnection, this, &ClientGate::takeTcpConnections);
-    connect(m_handshakes, &QWebSocketServer::newConnection, this, &ClientGate::takeWebSockets);
+    m_handshakeTimer.setInterval(handshakeTimeoutMs / 10);
+    connect(&m_handshakeTimer, &QTimer::timeout, this, &ClientGate::cutSlowHandshakes);
 }
 
 bool ClientGate::listen(const QHostAddress& address, quint16 port)
@@ -48,30 +49,36 @@ void ClientGate::takeTcpConnections()
             tcp->deleteLater();
             continue;
         }
-        const PeerKey key(tcp->peerAddress(), tcp->peerPort());
-        m_handshaking.insert(key, tcp);
-        // A socket whose handshake fails or times out is deleted by the handshake server.
-        connect(tcp, &QObject::destroyed, this, [this, key, tcp] {
-            if (m_handshaking.value(key) == tcp)
-                m_handshaking.remove(key);
-        });
-        m_handshakes->handleConnection(tcp);
+        admit(new ClientSocket(tcp, m_maxMessageBytes, this));
     }
 }
 
-void ClientGate::takeWebSockets()
+void ClientGate::admit(ClientSocket* socket)
 {
-    while (QWebSocket* socket = m_handshakes->nextPendingConnection()) {
-        QTcpSocket* tcp = m_handshaking.take(PeerKey(socket->peerAddress(), socket->peerPort()));
-        if (tcp) {
-            emit arrived(socket, tcp);
-            continue;
-        }
-        // Every handshake starts from a socket handed over above, so only a change in Qt can
-        // bring one here.
-        qWarning("chat server: a WebSocket arrived without its TCP socket; closing it");
-        socket->setParent(this);
-        socket->abort();
+    m_handshaking.insert(socket, m_clock.elapsed());
+    if (!m_handshakeTimer.isActive())
+        m_handshakeTimer.start();
+    connect(socket, &ClientSocket::opened, this, [this, socket] {
+        m_handshaking.remove(socket);
+        socket->disconnect(this);
+        emit arrived(socket);
+    });
+    connect(socket, &ClientSocket::refused, this, [this, socket](const QString& why) {
+        emit refused(QStringLiteral("refuse connection from %1: %2").arg(socket->peerText(), why));
+    });
+    connect(socket, &ClientSocket::disconnected, this, [this, socket] {
+        m_handshaking.remove(socket);
         socket->deleteLater();
+    });
+}
+
+void ClientGate::cutSlowHandshakes()
+{
+    const qint64 now = m_clock.elapsed();
+    for (auto it = m_handshaking.cbegin(); it != m_handshaking.cend(); ++it) {
+        if (now - it.value() >= handshakeTimeoutMs)
+            QMetaObject::invokeMethod(it.key(), &ClientSocket::abort, Qt::QueuedConnection);
     }
+    if (m_handshaking.isEmpty())
+        m_handshakeTimer.stop();
 }

@@ -1,25 +1,26 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
-#include <QPair>
 #include <QString>
+#include <QTimer>
 
-class QTcpSocket;
-class QWebSocket;
-class QWebSocketServer;
+class ClientSocket;
 class TcpListener;
 
-// Where clients come in: it listens, takes each TCP connection through the WebSocket
-// handshake, and hands over the WebSocket together with the TCP socket under it, which the
-// server writes its framed lines to. Handshakes under way are bounded, and ones that never end
-// are closed by the handshake timeout.
+// Where clients come in: it listens, takes each TCP connection through the WebSocket opening
+// handshake, and hands over the connections that complete it. Handshakes under way are
+// bounded, and one that does not complete in time is cut.
 class ClientGate : public QObject {
     Q_OBJECT
 
 public:
-    ClientGate(int maxHandshakes, QObject* parent = nullptr);
+    // How long a client has for its upgrade request.
+    static constexpr int handshakeTimeoutMs = 10000;
+
+    ClientGate(int maxHandshakes, qint64 maxMessageBytes, QObject* parent = nullptr);
 
     bool listen(const QHostAddress& address, quint16 port);
     QString errorString() const;
@@ -27,21 +28,20 @@ public:
     quint16 port() const;
 
 signals:
-    // A client has completed its handshake. The receiver becomes the WebSocket's Qt parent; the
-    // TCP socket stays a child of the gate's listener.
-    void arrived(QWebSocket* socket, QTcpSocket* tcp);
+    // A client has completed its handshake. The receiver becomes the socket's Qt parent.
+    void arrived(ClientSocket* socket);
     void refused(const QString& why);
 
 private:
-    using PeerKey = QPair<QHostAddress, quint16>;
-
     void takeTcpConnections();
-    void takeWebSockets();
+    void admit(ClientSocket* socket);
+    void cutSlowHandshakes();
 
     const int m_maxHandshakes;
+    const qint64 m_maxMessageBytes;
     TcpListener* m_listener;
-    QWebSocketServer* m_handshakes;
-    // TCP sockets whose handshake is under way, by peer, so the WebSocket that comes out of it
-    // can be matched to the socket under it.
-    QHash<PeerKey, QTcpSocket*> m_handshaking;
+    // Sockets whose handshake is under way, with the time each came in.
+    QHash<ClientSocket*, qint64> m_handshaking;
+    QElapsedTimer m_clock;
+    QTimer m_handshakeTimer;
 };

@@ -1,12 +1,15 @@
 #include "websocket_frame.h"
 
-QByteArray textFrame(QByteArrayView utf8)
+#include <algorithm>
+
+namespace {
+
+QByteArray frame(char opcode, QByteArrayView payload)
 {
-    constexpr char finalTextFrame = char(0x81);
-    const quint64 length = quint64(utf8.size());
+    const quint64 length = quint64(payload.size());
     QByteArray frame;
     frame.reserve(qsizetype(length) + 10);
-    frame.append(finalTextFrame);
+    frame.append(char(0x80 | opcode));
     if (length < 126) {
         frame.append(char(length));
     } else if (length <= 0xFFFF) {
@@ -18,6 +21,40 @@ QByteArray textFrame(QByteArrayView utf8)
         for (int shift = 56; shift >= 0; shift -= 8)
             frame.append(char((length >> shift) & 0xFF));
     }
-    frame.append(utf8);
+    frame.append(payload);
     return frame;
+}
+
+// Control frames carry at most 125 bytes.
+constexpr qsizetype maxControlPayload = 125;
+
+} // namespace
+
+QByteArray textFrame(QByteArrayView utf8)
+{
+    return frame(0x1, utf8);
+}
+
+QByteArray pingFrame(QByteArrayView payload)
+{
+    return frame(0x9, payload.first(std::min(payload.size(), maxControlPayload)));
+}
+
+QByteArray pongFrame(QByteArrayView payload)
+{
+    return frame(0xA, payload.first(std::min(payload.size(), maxControlPayload)));
+}
+
+QByteArray closeFrame(quint16 code, const QString& reason)
+{
+    QByteArray payload;
+    payload.append(char(code >> 8));
+    payload.append(char(code & 0xFF));
+    QByteArray text = reason.toUtf8();
+    // A reason cut short must still be whole UTF-8: never end inside a character.
+    qsizetype keep = std::min(text.size(), maxControlPayload - 2);
+    while (keep > 0 && keep < text.size() && (quint8(text[keep]) & 0xC0) == 0x80)
+        --keep;
+    payload.append(text.first(keep));
+    return frame(0x8, payload);
 }

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "websocket_reader.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QTcpSocket>
+
+// The server's side of one WebSocket connection, straight on its TCP socket: the opening
+// handshake, the client's frames read into lines, pings answered, and the closing handshake.
+// Frames the server sends are written whole and at once, without Qt's per-socket write buffer
+// where the system allows it (sendWithoutWaiting), so an idle connection costs little more than
+// its TCP socket.
+class ClientSocket : public QObject {
+    Q_OBJECT
+
+public:
+    enum class State { handshaking, open, closing, closed };
+
+    // How long a peer has to answer the server's close before the connection is cut.
+    static constexpr int closeGraceMs = 2000;
+    // The close code reported when the connection ended without a close frame.
+    static constexpr quint16 noCloseFrame = 1006;
+
+    // Takes the connected socket as its Qt child.
+    ClientSocket(QTcpSocket* tcp, qint64 maxMessageBytes, QObject* parent = nullptr);
+
+    State state() const { return m_state; }
+    QString peerText() const;
+    void setMaxMessageBytes(qint64 bytes) { m_reader.setMaxMessageBytes(bytes); }
+
+    // Whole frames only; nothing is sent once the server has closed.
+    void sendFrames(const QByteArray& frames);
+    void sendText(const QString& line);
+    void ping();
+    // Sends a close frame; the connection ends when the peer answers it, or after the grace.
+    void close(quint16 code, const QString& reason);
+    // Cuts the connection at once.
+    void abort();
+
+    // Bytes the system has not taken yet, waiting in Qt's buffer for the peer to read.
+    qint64 bytesToWrite() const { return m_tcp->bytesToWrite(); }
+    // The peer's close code, or the one the server closed with for the peer's fault;
+    // noCloseFrame when the connection ended without one.
+    quint16 closeCode() const { return m_closeCode; }
+    // What the peer did wrong, when the server closed for that.
+    const QString& failure() const { return m_failure; }
+    QAbstractSocket::SocketError error() const { return m_tcp->error(); }
+    QString errorString() const { return m_tcp->errorString(); }
+
+signals:
+    void opened();
+    void refused(const QString& why);
+    void textMessageReceived(const QString& message);
+    void binaryMessageReceived();
+    void pong();
+    void disconnected();
+
+private:
+    void readBytes();
+    void readHandshake(const QByteArray& bytes);
+    void readFrames(QByteArrayView bytes);
+    void handle(WebSocketReader::Event& event);
+    void answerClose(quint16 code);
+    void writeBytes(const QByteArray& bytes);
+    void ended();
+
+    QTcpSocket* m_tcp;
+    WebSocketReader m_reader;
+    QByteArray m_request;
+    QString m_failure;
+    State m_state = State::handshaking;
+    quint16 m_closeCode = noCloseFrame;
+    bool m_closeSent = false;
+};

@@ -1,0 +1,25 @@
+#include "direct_send.h"
+
+#if defined(Q_OS_LINUX)
+#include <cerrno>
+#include <sys/socket.h>
+#endif
+
+qint64 sendWithoutWaiting(qintptr descriptor, const char* data, qint64 size)
+{
+#if defined(Q_OS_LINUX)
+    for (;;) {
+        const ssize_t sent = ::send(int(descriptor), data, size_t(size), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent >= 0)
+            return sent;
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    }
+#else
+    Q_UNUSED(descriptor);
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+    return -1;
+#endif
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <vector>
+
+// Reads the frames a WebSocket client sends, as a server must: every frame masked, control
+// frames short and whole, fragments of one message in order, text in valid UTF-8, nothing over
+// the size limit. It takes the bytes as they arrive, in pieces of any size, and hands out whole
+// messages and control frames. A message over the limit is refused as soon as its header says
+// so, before its payload is kept; the rest of it is skipped, so the peer's answer to the close
+// can still be read.
+class WebSocketReader {
+public:
+    struct Event {
+        enum class Kind { text, binary, ping, pong, close, failure };
+        Kind kind = Kind::text;
+        // The message, or the payload of a ping or pong.
+        QByteArray payload;
+        QString text;
+        // For close: the peer's code (1005 when it gave none). For failure: the code to close with.
+        quint16 code = 0;
+        QString reason;
+    };
+
+    explicit WebSocketReader(qint64 maxMessageBytes);
+
+    void setMaxMessageBytes(qint64 bytes) { m_maxMessageBytes = bytes; }
+    // Reads the bytes and appends what they complete to events. After a failure or a close
+    // nothing more is handed out.
+    void read(QByteArrayView bytes, std::vector<Event>& events);
+
+private:
+    bool readHeader(QByteArrayView& bytes, std::vector<Event>& events);
+    void readPayload(QByteArrayView& bytes);
+    void finishFrame(std::vector<Event>& events);
+    void finishMessage(std::vector<Event>& events);
+    void finishControl(std::vector<Event>& events);
+    void fail(std::vector<Event>& events, quint16 code, const QString& reason);
+
+    qint64 m_maxMessageBytes;
+    // The frame header read so far (at most 14 bytes).
+    unsigned char m_header[14] {};
+    int m_headerBytes = 0;
+    int m_opcode = 0;
+    bool m_final = false;
+    unsigned char m_mask[4] {};
+    quint64 m_payloadLeft = 0;
+    quint64 m_payloadRead = 0;
+    // The data message being put together from its fragments (0 when none has started).
+    int m_messageOpcode = 0;
+    QByteArray m_message;
+    QByteArray m_control;
+    // Past the size limit: payloads are skipped until the peer's close arrives.
+    bool m_skipping = false;
+    bool m_done = false;
+};
