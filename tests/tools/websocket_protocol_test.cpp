@@ -1,0 +1,247 @@
+#include "websocket_frame.h"
+#include "websocket_handshake.h"
+#include "websocket_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <vector>
+
+namespace {
+
+using Kind = WebSocketReader::Event::Kind;
+
+const QByteArray sampleRequest = "GET /chat HTTP/1.1\r\nHost: server.example.com\r\nUpgrade: websocket\r\n"
+                                 "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                 "Sec-WebSocket-Version: 13\r\n\r\n";
+
+// A frame as a client sends it: masked, with the given first byte (FIN, bits and opcode).
+QByteArray clientFrame(int firstByte, QByteArrayView payload, bool masked = true)
+{
+    const unsigned char mask[4] = { 0x37, 0xFA, 0x21, 0x3D };
+    QByteArray frame;
+    frame.append(char(firstByte));
+    const char maskBit = masked ? char(0x80) : char(0);
+    const quint64 length = quint64(payload.size());
+    if (length < 126) {
+        frame.append(char(maskBit | char(length)));
+    } else if (length <= 0xFFFF) {
+        frame.append(char(maskBit | 126));
+        frame.append(char(length >> 8));
+        frame.append(char(length & 0xFF));
+    } else {
+        frame.append(char(maskBit | 127));
+        for (int shift = 56; shift >= 0; shift -= 8)
+            frame.append(char((length >> shift) & 0xFF));
+    }
+    if (!masked)
+        return frame + payload.toByteArray();
+    frame.append(reinterpret_cast<const char*>(mask), 4);
+    for (qsizetype i = 0; i < payload.size(); ++i)
+        frame.append(char(payload[i] ^ char(mask[i % 4])));
+    return frame;
+}
+
+QByteArray closePayload(quint16 code, QByteArrayView reason = {})
+{
+    QByteArray payload;
+    payload.append(char(code >> 8));
+    payload.append(char(code & 0xFF));
+    return payload + reason.toByteArray();
+}
+
+std::vector<WebSocketReader::Event> readAll(QByteArrayView bytes, qint64 maxMessage = 1 << 20)
+{
+    WebSocketReader reader(maxMessage);
+    std::vector<WebSocketReader::Event> events;
+    reader.read(bytes, events);
+    return events;
+}
+
+} // namespace
+
+TEST(WebSocketHandshakeTest, AcceptsAnUpgradeAndLeavesTheFirstFramesUnread)
+{
+    const QByteArray firstFrame = clientFrame(0x81, "hi");
+    const WebSocketHandshake handshake = WebSocketHandshake::read(sampleRequest + firstFrame);
+    ASSERT_EQ(handshake.outcome, WebSocketHandshake::Outcome::accepted);
+    EXPECT_EQ(handshake.requestBytes, sampleRequest.size());
+    EXPECT_TRUE(handshake.reply.startsWith("HTTP/1.1 101 Switching Protocols\r\n"));
+    // The accept value of the protocol's own example.
+    EXPECT_TRUE(handshake.reply.contains("\r\nSec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n"));
+    EXPECT_TRUE(handshake.reply.endsWith("\r\n\r\n"));
+
+    // Header names in any case, and tokens among others.
+    QByteArray mixed = sampleRequest;
+    mixed.replace("Connection: Upgrade", "connection: keep-alive, upgrade").replace("Upgrade: websocket", "UPGRADE: WebSocket");
+    EXPECT_EQ(WebSocketHandshake::read(mixed).outcome, WebSocketHandshake::Outcome::accepted);
+}
+
+TEST(WebSocketHandshakeTest, WaitsForTheWholeRequest)
+{
+    for (const qsizetype cut : { qsizetype(0), qsizetype(10), sampleRequest.size() - 1 }) {
+        const WebSocketHandshake handshake = WebSocketHandshake::read(sampleRequest.first(cut));
+        EXPECT_EQ(handshake.outcome, WebSocketHandshake::Outcome::incomplete) << cut;
+        EXPECT_TRUE(handshake.reply.isEmpty());
+    }
+}
+
+struct RefusedRequest {
+    const char* name;
+    QByteArray from;
+    QByteArray to;
+    QByteArray status;
+    QString why;
+};
+
+TEST(WebSocketHandshakeTest, RefusesWhatIsNotAWebSocketUpgradeWithAReason)
+{
+    const std::vector<RefusedRequest> cases {
+        { "post", "GET /chat", "POST /chat", "400 Bad Request", "not a GET request over HTTP/1.1" },
+        { "http 1.0", "HTTP/1.1\r\nHost", "HTTP/1.0\r\nHost", "400 Bad Request", "not a GET request over HTTP/1.1" },
+        { "no upgrade", "Upgrade: websocket\r\n", "", "400 Bad Request", "not a WebSocket upgrade" },
+        { "other upgrade", "Upgrade: websocket", "Upgrade: h2c", "400 Bad Request", "not a WebSocket upgrade" },
+        { "no connection upgrade", "Connection: Upgrade", "Connection: close", "400 Bad Request", "not a WebSocket upgrade" },
+        { "old version", "Version: 13", "Version: 8", "426 Upgrade Required", "WebSocket version 8, not 13" },
+        { "short key", "dGhlIHNhbXBsZSBub25jZQ==", "c2hvcnQ=", "400 Bad Request", "not 16 bytes" },
+        { "key not base 64", "dGhlIHNhbXBsZSBub25jZQ==", "!!!!", "400 Bad Request", "not 16 bytes" },
+    };
+    for (const RefusedRequest& refused : cases) {
+        QByteArray request = sampleRequest;
+        request.replace(refused.from, refused.to);
+        const WebSocketHandshake handshake = WebSocketHandshake::read(request);
+        EXPECT_EQ(handshake.outcome, WebSocketHandshake::Outcome::refused) << refused.name;
+        EXPECT_TRUE(handshake.reply.startsWith("HTTP/1.1 " + refused.status + "\r\n")) << refused.name << ": " << handshake.reply.constData();
+        EXPECT_TRUE(handshake.refusal.contains(refused.why)) << refused.name << ": " << handshake.refusal.toStdString();
+    }
+    EXPECT_TRUE(WebSocketHandshake::read(QByteArray(sampleRequest).replace("Version: 13", "Version: 8"))
+                    .reply.contains("\r\nSec-WebSocket-Version: 13\r\n"));
+}
+
+TEST(WebSocketHandshakeTest, AnEndlessRequestIsRefusedOnceItPassesTheLimit)
+{
+    QByteArray endless = "GET / HTTP/1.1\r\n";
+    while (endless.size() <= WebSocketHandshake::maxRequestBytes)
+        endless += "X-Padding: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\r\n";
+    const WebSocketHandshake handshake = WebSocketHandshake::read(endless);
+    EXPECT_EQ(handshake.outcome, WebSocketHandshake::Outcome::refused);
+    EXPECT_TRUE(handshake.reply.startsWith("HTTP/1.1 431 "));
+}
+
+// Each length class of the frame header, read whole and fed one byte at a time.
+TEST(WebSocketReaderTest, ReadsTextOfEveryLengthClassInPiecesOfAnySize)
+{
+    for (const qsizetype length : { 0, 1, 125, 126, 127, 65535, 65536, 70000 }) {
+        QByteArray text(length, 'a');
+        for (qsizetype i = 0; i < length; i += 97)
+            text[i] = char('a' + i % 26);
+        const QByteArray frame = clientFrame(0x81, text);
+        const auto whole = readAll(frame);
+        ASSERT_EQ(whole.size(), 1u) << length;
+        EXPECT_EQ(whole[0].kind, Kind::text);
+        EXPECT_EQ(whole[0].text, QString::fromLatin1(text)) << length;
+
+        WebSocketReader reader(1 << 20);
+        std::vector<WebSocketReader::Event> events;
+        const qsizetype step = length < 200 ? 1 : 1000;
+        for (qsizetype at = 0; at < frame.size(); at += step)
+            reader.read(QByteArrayView(frame).sliced(at, std::min(step, frame.size() - at)), events);
+        ASSERT_EQ(events.size(), 1u) << length;
+        EXPECT_EQ(events[0].text, QString::fromLatin1(text)) << length;
+    }
+}
+
+TEST(WebSocketReaderTest, PutsFragmentsTogetherAndAnswersControlFramesBetweenThem)
+{
+    const QString korean = QStringLiteral("안녕하세요");
+    const QByteArray utf8 = korean.toUtf8();
+    // The message is split inside a character: only the whole message must be valid UTF-8.
+    const QByteArray bytes = clientFrame(0x01, utf8.first(4)) + clientFrame(0x89, "are you there")
+        + clientFrame(0x00, utf8.sliced(4, 3)) + clientFrame(0x8A, "") + clientFrame(0x80, utf8.sliced(7))
+        + clientFrame(0x82, QByteArray("\x00\x01\x02", 3)) + clientFrame(0x88, closePayload(1001, "bye"));
+    const auto events = readAll(bytes);
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[0].kind, Kind::ping);
+    EXPECT_EQ(events[0].payload, "are you there");
+    EXPECT_EQ(events[1].kind, Kind::pong);
+    EXPECT_EQ(events[2].kind, Kind::text);
+    EXPECT_EQ(events[2].text, korean);
+    EXPECT_EQ(events[3].kind, Kind::binary);
+    EXPECT_EQ(events[3].payload, QByteArray("\x00\x01\x02", 3));
+    EXPECT_EQ(events[4].kind, Kind::close);
+    EXPECT_EQ(events[4].code, 1001);
+    EXPECT_EQ(events[4].reason, QStringLiteral("bye"));
+    // A close without a code reads as 1005, and nothing after a close is read.
+    const auto bare = readAll(clientFrame(0x88, "") + clientFrame(0x81, "late"));
+    ASSERT_EQ(bare.size(), 1u);
+    EXPECT_EQ(bare[0].code, 1005);
+}
+
+struct BadFrames {
+    const char* name;
+    QByteArray bytes;
+    quint16 code;
+};
+
+TEST(WebSocketReaderTest, RefusesWhatAClientMayNotSendWithTheCodeToCloseWith)
+{
+    const std::vector<BadFrames> cases {
+        { "unmasked", clientFrame(0x81, "hi", false), 1002 },
+        { "extension bit", clientFrame(0xC1, "hi"), 1002 },
+        { "unknown opcode", clientFrame(0x83, "hi"), 1002 },
+        { "continuation first", clientFrame(0x80, "hi"), 1002 },
+        { "new message inside another", clientFrame(0x01, "a") + clientFrame(0x81, "b"), 1002 },
+        { "fragmented ping", clientFrame(0x09, "p"), 1002 },
+        { "long ping", clientFrame(0x89, QByteArray(126, 'p')), 1002 },
+        { "close of one byte", clientFrame(0x88, "x"), 1002 },
+        { "reserved close code", clientFrame(0x88, closePayload(1005)), 1002 },
+        { "text not UTF-8", clientFrame(0x81, "\xC3\x28"), 1007 },
+        { "text ending inside a character", clientFrame(0x81, "\xEC\x95"), 1007 },
+        { "close reason not UTF-8", clientFrame(0x88, closePayload(1000, "\xFF")), 1007 },
+        { "over the limit", clientFrame(0x81, QByteArray(101, 'x')), 1009 },
+        { "fragments over the limit", clientFrame(0x01, QByteArray(60, 'x')) + clientFrame(0x80, QByteArray(41, 'x')), 1009 },
+    };
+    for (const BadFrames& bad : cases) {
+        const auto events = readAll(bad.bytes + clientFrame(0x81, "after"), 100);
+        ASSERT_FALSE(events.empty()) << bad.name;
+        EXPECT_EQ(events.back().kind, Kind::failure) << bad.name;
+        EXPECT_EQ(events.back().code, bad.code) << bad.name;
+        EXPECT_FALSE(events.back().reason.isEmpty()) << bad.name;
+        // Nothing of the bad frame, or of what follows it, is handed out as a message.
+        for (const auto& event : events)
+            EXPECT_NE(event.kind, Kind::text) << bad.name;
+    }
+    // Exactly the limit is fine.
+    EXPECT_EQ(readAll(clientFrame(0x81, QByteArray(100, 'x')), 100).at(0).kind, Kind::text);
+}
+
+// A client whose line was too long is told so; the rest of that line is skipped without being
+// kept, so its answer to the close is still read.
+TEST(WebSocketReaderTest, AfterAMessageOverTheLimitThePeersCloseIsStillRead)
+{
+    WebSocketReader reader(1000);
+    std::vector<WebSocketReader::Event> events;
+    const QByteArray big = clientFrame(0x81, QByteArray(5000, 'x'));
+    reader.read(QByteArrayView(big).first(100), events);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, Kind::failure);
+    EXPECT_EQ(events[0].code, 1009);
+    reader.read(QByteArrayView(big).sliced(100), events);
+    reader.read(clientFrame(0x81, "more") + clientFrame(0x88, closePayload(1009)), events);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].kind, Kind::close);
+    EXPECT_EQ(events[1].code, 1009);
+}
+
+TEST(WebSocketFrameTest, ControlFramesStayWithinTheirLimit)
+{
+    EXPECT_EQ(pingFrame(), QByteArray("\x89\x00", 2));
+    EXPECT_EQ(pongFrame("abc"), QByteArray("\x8A\x03" "abc", 5));
+    EXPECT_EQ(closeFrame(1008, QStringLiteral("server full")), QByteArray("\x88\x0D\x03\xF0server full", 15));
+    // A long reason is cut to 123 bytes, never inside a character (each of these is 3 bytes).
+    const QByteArray cut = closeFrame(1000, QString(100, QChar(0xD55C)));
+    EXPECT_EQ(quint8(cut[1]), 2 + 123);
+    const QByteArray text = cut.sliced(4);
+    EXPECT_EQ(QString::fromUtf8(text), QString(41, QChar(0xD55C)));
+}
