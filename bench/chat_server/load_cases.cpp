@@ -95,11 +95,17 @@ void runBroadcastCase(const LoadSetup& setup, int clients)
         return;
     LoadLoop loop;
     LineClock clock;
-    loop.onText = [&](LoadClient& client, std::string_view payload, std::int64_t at) { clock.take(client, payload, at); };
+    LineClock arrived;
+    loop.onText = [&](LoadClient& client, std::string_view payload, std::int64_t at) {
+        clock.take(client, payload, at);
+        if (client.arrivedNs > 0)
+            arrived.take(client, payload, client.arrivedNs);
+    };
     const int open = loop.connect(clients, server.port(), std::min(1.0, 200.0 / clients), 120000);
     loop.send(loop.clients()[0], "warm up");
     drain(loop, 1, 10000);
     clock.clear();
+    arrived.clear();
     for (LoadClient& client : loop.clients())
         client.frames = 0;
 
@@ -110,8 +116,13 @@ void runBroadcastCase(const LoadSetup& setup, int clients)
         loop.runFor(200);
     }
     drain(loop, lines, 20000);
-    report(format("broadcast clients=%d open=%d lines=%d %s lost=%llu %s (goal p99 50 ms at 3000)", clients, open,
-        lines, percentiles(clock.ms()).c_str(), (unsigned long long)lost(loop, lines), cpu.figures().c_str()));
+    // Read: when this loop read the line. Arrived: when it had reached the client's socket; the
+    // difference is this one loop serving thousands of clients in turn.
+    const std::vector<double>& arrivedMs = arrived.ms();
+    report(format("broadcast clients=%d open=%d lines=%d %s arrived_p50_ms=%.1f arrived_p99_ms=%.1f lost=%llu %s "
+                  "(goal p99 50 ms at 3000)",
+        clients, open, lines, percentiles(clock.ms()).c_str(), Stats::percentile(arrivedMs, 0.5),
+        Stats::percentile(arrivedMs, 0.99), (unsigned long long)lost(loop, lines), cpu.figures().c_str()));
 }
 
 void runFanoutCase(const LoadSetup& setup)

@@ -51,6 +51,41 @@ size_t headerSize(const std::string& start)
     return 2 + (length == 126 ? 2 : length == 127 ? 8 : 0) + ((start[1] & 0x80) ? 4 : 0);
 }
 
+// The system stamps received bytes on the real-time clock: the difference to the monotonic
+// clock, taken once, turns a stamp into the clock the lines carry.
+std::int64_t realtimeMinusMonotonicNs()
+{
+    timespec real {};
+    timespec mono {};
+    clock_gettime(CLOCK_REALTIME, &real);
+    clock_gettime(CLOCK_MONOTONIC, &mono);
+    return (std::int64_t(real.tv_sec) - std::int64_t(mono.tv_sec)) * 1'000'000'000 + (real.tv_nsec - mono.tv_nsec);
+}
+
+// Reads like recv, and for a sampled client also the system's stamp of when the bytes arrived.
+ssize_t receive(LoadClient& client, char* buffer, size_t size)
+{
+    if (!client.sampled)
+        return recv(client.fd, buffer, size, 0);
+    static const std::int64_t offsetNs = realtimeMinusMonotonicNs();
+    iovec part { buffer, size };
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    msghdr message {};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t got = recvmsg(client.fd, &message, 0);
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); got > 0 && header; header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_TIMESTAMPNS) {
+            timespec stamp {};
+            std::memcpy(&stamp, CMSG_DATA(header), sizeof stamp);
+            client.arrivedNs = std::int64_t(stamp.tv_sec) * 1'000'000'000 + stamp.tv_nsec - offsetNs;
+        }
+    }
+    return got;
+}
+
 } // namespace
 
 std::int64_t nowNs()
@@ -104,6 +139,8 @@ void LoadLoop::startConnect(size_t index)
     client.fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     const int on = 1;
     setsockopt(client.fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (client.sampled)
+        setsockopt(client.fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(std::uint16_t(client.port));
@@ -235,7 +272,7 @@ void LoadLoop::readFrom(LoadClient& client)
 {
     char buffer[65536];
     for (;;) {
-        const ssize_t got = recv(client.fd, buffer, sizeof buffer, 0);
+        const ssize_t got = receive(client, buffer, sizeof buffer);
         if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
             markClosed(client);
             return;
@@ -261,7 +298,9 @@ void LoadLoop::readFrom(LoadClient& client)
             client.handshakeReply.clear();
         }
         walkFrames(client, buffer + offset, size_t(got) - offset, at);
-        if (client.state == LoadClient::State::closed)
+        // The socket is watched level-triggered: a short read took all there was, and asking
+        // again would only cost a call that finds nothing, on the cores the server needs too.
+        if (client.state == LoadClient::State::closed || size_t(got) < sizeof buffer)
             return;
     }
 }

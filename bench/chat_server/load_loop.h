@@ -24,6 +24,10 @@ struct LoadClient {
     bool neverReads = false;
     std::uint64_t frames = 0;
     std::uint64_t bytes = 0;
+    // For sampled clients: when the bytes last read had arrived in the socket (the system's
+    // receive stamp, on the monotonic clock), so that a latency can leave out how long this
+    // one loop took to come round to the client.
+    std::int64_t arrivedNs = 0;
     // Whether epoll reports it writable (asked for only while output waits).
     bool watchingWrite = true;
 
