@@ -7,6 +7,7 @@
 #include "websocket_frame.h"
 
 #include "client_socket.h"
+#include "fan_out.h"
 
 #include <algorithm>
 
@@ -253,10 +254,16 @@ void ChatServer::flushBatch()
         return;
     // One buffer for everyone: a socket keeps a reference to a large one instead of a copy.
     const QByteArray batch = std::exchange(m_batch, QByteArray());
+    m_fanOutTargets.clear();
     for (const auto& client : m_clients) {
-        if (!client->removed && !client->queue(batch, m_limits.maxUnsentBytes))
+        if (client->removed || client->isClosing())
+            continue;
+        if (client->unsentBytes() > m_limits.maxUnsentBytes)
             dropSlowReader(*client);
+        else
+            m_fanOutTargets.push_back(client->socket);
     }
+    fanOut(batch, m_fanOutTargets);
 }
 
 void ChatServer::sendTo(ClientConnection& client, const QString& line)

@@ -94,5 +94,7 @@ private:
     // Frames of the lines relayed during this pass of the event loop, sent together after it.
     QByteArray m_batch;
     bool m_flushQueued = false;
+    // The sockets a batch goes to, kept between batches so a crowd costs no new list each time.
+    std::vector<ClientSocket*> m_fanOutTargets;
     QTimer m_livenessTimer;
 };

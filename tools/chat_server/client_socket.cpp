@@ -146,22 +146,35 @@ void ClientSocket::answerClose(quint16 code)
     m_tcp->disconnectFromHost();
 }
 
+qintptr ClientSocket::descriptorForSendingElsewhere() const
+{
+    if (m_state != State::open || m_tcp->state() != QAbstractSocket::ConnectedState || m_tcp->bytesToWrite() > 0)
+        return -1;
+    return m_tcp->socketDescriptor();
+}
+
 void ClientSocket::writeBytes(const QByteArray& bytes)
 {
     if (m_tcp->state() != QAbstractSocket::ConnectedState)
         return;
-    // Straight to the system while nothing waits in Qt's buffer, so the order of bytes holds;
-    // what the system cannot take now waits in Qt's buffer until the peer reads.
+    // Straight to the system while nothing waits in Qt's buffer, so the order of bytes holds.
     qint64 sent = 0;
     if (m_tcp->bytesToWrite() == 0)
         sent = sendWithoutWaiting(m_tcp->socketDescriptor(), bytes.constData(), bytes.size());
+    writeRest(bytes, sent);
+}
+
+void ClientSocket::writeRest(const QByteArray& bytes, qint64 sent)
+{
     if (sent == bytes.size())
         return;
     if (sent < 0) {
+        // Not possible here, or the socket failed: Qt writes it, or reports the failure.
         m_tcp->write(bytes);
         m_tcp->flush();
         return;
     }
+    // What the system cannot take now waits in Qt's buffer until the peer reads.
     m_tcp->write(bytes.constData() + sent, bytes.size() - sent);
 }
 

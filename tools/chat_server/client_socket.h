@@ -40,6 +40,14 @@ public:
     // Cuts the connection at once.
     void abort();
 
+    // For a write from another thread (fanOut): the descriptor to write the frames to at once,
+    // or -1 when they must go through sendFrames instead (not open, or bytes already waiting).
+    // Only one thread may write to the socket until finishSendingElsewhere.
+    qintptr descriptorForSendingElsewhere() const;
+    // Back on the socket's own thread: queues what the other thread could not send (`sent` as
+    // sendWithoutWaiting returned it).
+    void finishSendingElsewhere(const QByteArray& frames, qint64 sent) { writeRest(frames, sent); }
+
     // Bytes the system has not taken yet, waiting in Qt's buffer for the peer to read.
     qint64 bytesToWrite() const { return m_tcp->bytesToWrite(); }
     // The peer's close code, or the one the server closed with for the peer's fault;
@@ -65,6 +73,7 @@ private:
     void handle(WebSocketReader::Event& event);
     void answerClose(quint16 code);
     void writeBytes(const QByteArray& bytes);
+    void writeRest(const QByteArray& bytes, qint64 sent);
     void ended();
 
     QTcpSocket* m_tcp;

@@ -9,3 +9,13 @@
 // now), or -1 where this is not available or the socket failed: the caller then writes through
 // Qt, which also reports the failure.
 qint64 sendWithoutWaiting(qintptr descriptor, const char* data, qint64 size);
+
+// Whether sendWithoutWaiting can send at all on this system.
+constexpr bool canSendWithoutWaiting()
+{
+#if defined(Q_OS_LINUX)
+    return true;
+#else
+    return false;
+#endif
+}
