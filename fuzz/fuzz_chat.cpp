@@ -5,9 +5,9 @@
 
 #include "ChatPageState.h"
 #include "Parser.h"
-#include "platform/ChatSocket.h"
-#include "platform/Console.h"
-#include "platform/Startup.h"
+#include "platform/chat_socket.h"
+#include "platform/console.h"
+#include "platform/startup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,10 +2,10 @@
 
 #include "chat/chat_line_model.h"
 #include "chat/chat_line_view.h"
-#include "engine/GameView.h"
-#include "engine/Images.h"
-#include "platform/AssetManifest.h"
-#include "platform/Console.h"
+#include "engine/game_view.h"
+#include "engine/images.h"
+#include "platform/asset_manifest.h"
+#include "platform/console.h"
 #include "platform/chat_font.h"
 
 #include <QApplication>

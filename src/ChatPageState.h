@@ -2,9 +2,9 @@
 
 #include "chat/after_frame_actions.h"
 #include "Parser.h"
-#include "engine/FocusNode.h"
+#include "engine/focus_node.h"
 #include "game/game_dependencies.h"
-#include "platform/ChatSocket.h"
+#include "platform/chat_socket.h"
 #include "tunnix_frame.h"
 
 #include <QElapsedTimer>

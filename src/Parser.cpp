@@ -1,7 +1,7 @@
 #include "Parser.h"
 
-#include "platform/ChatSocket.h"
-#include "platform/Console.h"
+#include "platform/chat_socket.h"
+#include "platform/console.h"
 
 namespace {
 

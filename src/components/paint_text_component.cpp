@@ -1,7 +1,7 @@
 #include "components/paint_text_component.h"
 
-#include "engine/Game.h"
-#include "engine/PixmapDrawing.h"
+#include "engine/game.h"
+#include "engine/pixmap_drawing.h"
 
 PaintTextComponent::PaintTextComponent(Vector2 position, TextStyle textStyle)
     : PositionComponent(position)

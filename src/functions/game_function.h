@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TextStyle.h"
+#include "engine/text_style.h"
 
 #include <QColor>
 

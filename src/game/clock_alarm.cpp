@@ -1,7 +1,7 @@
 #include "game/clock_alarm.h"
 
-#include "engine/Game.h"
-#include "engine/PixmapDrawing.h"
+#include "engine/game.h"
+#include "engine/pixmap_drawing.h"
 #include "game/gui_time_component.h"
 #include "platform/sound_effects.h"
 

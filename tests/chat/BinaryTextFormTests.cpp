@@ -1,4 +1,4 @@
-#include "platform/ChatSocket.h"
+#include "platform/chat_socket.h"
 
 #include "QtPrinters.h"
 

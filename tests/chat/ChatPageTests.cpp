@@ -1,6 +1,6 @@
 #include "chat/chat_line_view.h"
 #include "chat_page_fixture.h"
-#include "engine/GameView.h"
+#include "engine/game_view.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "platform/ChatSettings.h"
+#include "platform/chat_settings.h"
 
 #include "QtPrinters.h"
 

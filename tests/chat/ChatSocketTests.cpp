@@ -1,7 +1,7 @@
 #include "ConsoleCapture.h"
 #include "LoopbackServer.h"
 
-#include "platform/ChatSocket.h"
+#include "platform/chat_socket.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>

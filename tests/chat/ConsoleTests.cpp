@@ -1,6 +1,6 @@
 #include "ConsoleCapture.h"
 
-#include "platform/Console.h"
+#include "platform/console.h"
 
 #include "QtPrinters.h"
 

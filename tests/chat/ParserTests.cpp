@@ -2,7 +2,7 @@
 #include "LoopbackServer.h"
 
 #include "Parser.h"
-#include "platform/ChatSocket.h"
+#include "platform/chat_socket.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "engine/RectangleHitbox.h"
-#include "engine/TapCallbacks.h"
+#include "engine/rectangle_hitbox.h"
+#include "engine/tap_callbacks.h"
 #include "recorder.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "engine/FocusNode.h"
-#include "engine/GameView.h"
-#include "engine/OpacityEffect.h"
-#include "engine/SpriteComponent.h"
+#include "engine/focus_node.h"
+#include "engine/game_view.h"
+#include "engine/opacity_effect.h"
+#include "engine/sprite_component.h"
 #include "recorder.h"
 
 #include <QImage>

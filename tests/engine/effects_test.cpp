@@ -1,5 +1,5 @@
-#include "engine/OpacityEffect.h"
-#include "engine/SequenceEffect.h"
+#include "engine/opacity_effect.h"
+#include "engine/sequence_effect.h"
 #include "recorder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/PositionComponent.h"
+#include "engine/position_component.h"
 #include "engine/walk_guard.h"
 #include "functions/event_bus.h"
 #include "functions/topics.h"

@@ -1,4 +1,4 @@
-#include "engine/Images.h"
+#include "engine/images.h"
 
 #include <QCoreApplication>
 #include <QFile>

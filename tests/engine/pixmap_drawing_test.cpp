@@ -1,4 +1,4 @@
-#include "engine/PixmapDrawing.h"
+#include "engine/pixmap_drawing.h"
 
 #include <QImage>
 #include <QPainter>

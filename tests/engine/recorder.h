@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/CameraComponent.h"
-#include "engine/Game.h"
-#include "engine/PositionComponent.h"
-#include "engine/World.h"
+#include "engine/camera_component.h"
+#include "engine/game.h"
+#include "engine/position_component.h"
+#include "engine/world.h"
 
 #include <functional>
 #include <string>

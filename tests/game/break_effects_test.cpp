@@ -1,4 +1,4 @@
-#include "engine/CameraComponent.h"
+#include "engine/camera_component.h"
 #include "game/block_component.h"
 #include "game/bonus_rise.h"
 #include "game/break_effects.h"

@@ -1,5 +1,5 @@
 #include "components/paint_text_component.h"
-#include "engine/TextComponent.h"
+#include "engine/text_component.h"
 #include "functions/game_function.h"
 
 #include <QImage>

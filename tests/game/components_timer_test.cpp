@@ -1,5 +1,5 @@
-#include "engine/Images.h"
-#include "engine/SpriteComponent.h"
+#include "engine/images.h"
+#include "engine/sprite_component.h"
 #include "game/gui_time_component.h"
 #include "screens_test_frame.h"
 

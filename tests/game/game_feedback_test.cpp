@@ -1,5 +1,5 @@
-#include "engine/SpriteComponent.h"
-#include "engine/TextComponent.h"
+#include "engine/sprite_component.h"
+#include "engine/text_component.h"
 #include "game/bonus_rise.h"
 #include "game/chip_burst.h"
 #include "game/clock_alarm.h"

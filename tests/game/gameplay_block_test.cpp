@@ -1,5 +1,5 @@
-#include "engine/OpacityEffect.h"
-#include "engine/SpriteComponent.h"
+#include "engine/opacity_effect.h"
+#include "engine/sprite_component.h"
 #include "game/block_component.h"
 #include "gameplay_support.h"
 

@@ -1,12 +1,12 @@
 #include "chat/ConsoleCapture.h"
-#include "engine/SpriteComponent.h"
+#include "engine/sprite_component.h"
 #include "game/block_component.h"
 #include "game/game_page.h"
 #include "game/game_popup.h"
 #include "game/gui_time_component.h"
 #include "game/mole_character.h"
 #include "gameplay_support.h"
-#include "platform/AssetPaths.h"
+#include "platform/asset_paths.h"
 
 #include <gtest/gtest.h>
 #include <limits>

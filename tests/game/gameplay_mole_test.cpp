@@ -1,5 +1,5 @@
 #include "chat/ConsoleCapture.h"
-#include "engine/SpriteComponent.h"
+#include "engine/sprite_component.h"
 #include "game/block_component.h"
 #include "game/game_popup.h"
 #include "game/gui_time_component.h"

@@ -1,6 +1,6 @@
 #include "chat/ConsoleCapture.h"
 #include "gameplay_support.h"
-#include "platform/AssetPaths.h"
+#include "platform/asset_paths.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>

@@ -1,6 +1,6 @@
 #include "gameplay_support.h"
 
-#include "engine/SpriteComponent.h"
+#include "engine/sprite_component.h"
 
 #include <algorithm>
 #include <array>

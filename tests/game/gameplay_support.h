@@ -3,14 +3,14 @@
 // Shared pieces of the gameplay tests: hand-made block fields, a recorder of bus events, a
 // recorder in place of the sound card, and ways to find components in a running game.
 
-#include "engine/Component.h"
-#include "engine/Game.h"
-#include "engine/World.h"
+#include "engine/component.h"
+#include "engine/game.h"
+#include "engine/world.h"
 #include "functions/event_bus.h"
 #include "game/block_manager_component.h"
 #include "game/block_type.h"
 #include "game/game_dependencies.h"
-#include "platform/BackgroundMusic.h"
+#include "platform/background_music.h"
 #include "tunnix_camera.h"
 
 #include <QString>

@@ -1,5 +1,5 @@
-#include "engine/FocusNode.h"
-#include "engine/GameView.h"
+#include "engine/focus_node.h"
+#include "engine/game_view.h"
 #include "functions/event_bus.h"
 #include "game/game_page.h"
 #include "game/main_menu_page.h"

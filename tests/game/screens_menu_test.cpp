@@ -1,6 +1,6 @@
 #include "components/game_rect_button.h"
-#include "engine/SpriteComponent.h"
-#include "engine/TextComponent.h"
+#include "engine/sprite_component.h"
+#include "engine/text_component.h"
 #include "game/game_page.h"
 #include "game/main_menu_page.h"
 #include "screens_test_frame.h"

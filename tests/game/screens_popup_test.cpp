@@ -1,5 +1,5 @@
 #include "components/game_rect_button.h"
-#include "engine/SpriteComponent.h"
+#include "engine/sprite_component.h"
 #include "game/game_page.h"
 #include "game/game_popup.h"
 #include "game/main_menu_page.h"

@@ -1,5 +1,5 @@
 #include "components/paint_text_component.h"
-#include "engine/SpriteComponent.h"
+#include "engine/sprite_component.h"
 #include "game/main_menu_page.h"
 #include "game/title_page.h"
 #include "screens_test_frame.h"

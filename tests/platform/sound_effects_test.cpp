@@ -1,6 +1,6 @@
 #include "chat/ConsoleCapture.h"
-#include "platform/AssetPaths.h"
-#include "platform/BackgroundMusic.h"
+#include "platform/asset_paths.h"
+#include "platform/background_music.h"
 #include "platform/records.h"
 #include "platform/sound_effects.h"
 #include "platform/sound_switch.h"

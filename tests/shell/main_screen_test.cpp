@@ -1,9 +1,9 @@
-#include "ChatApp.h"
+#include "app/chat_app.h"
 #include "ChatPageState.h"
 #include "chat/chat_line_view.h"
-#include "engine/GameView.h"
+#include "engine/game_view.h"
 #include "functions/event_bus.h"
-#include "platform/Console.h"
+#include "platform/console.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "platform/AssetManifest.h"
-#include "platform/AssetPaths.h"
-#include "platform/Startup.h"
+#include "platform/asset_manifest.h"
+#include "platform/asset_paths.h"
+#include "platform/startup.h"
 
 #include <QCoreApplication>
 #include <QDir>
