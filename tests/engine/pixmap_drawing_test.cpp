@@ -48,7 +48,7 @@ QRect redArea(const QImage& image)
 // A widget drawn by QWidget::render into a painter that is itself scaled, the way a graphics
 // scene draws a widget it shows scaled: the picture is copied once at its final pixel size and
 // lands where the two scales together put it.
-TEST(PixmapDrawing, AWidgetRenderedThroughAScaledPainterLandsWhereBothScalesPutIt)
+TEST(PixmapDrawingTest, AWidgetRenderedThroughAScaledPainterLandsWhereBothScalesPutIt)
 {
     PictureWidget widget;
     for (const double outer : { 1.0, 0.5, 0.75 }) {
