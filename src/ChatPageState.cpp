@@ -4,6 +4,7 @@
 #include "chat/chat_line_view.h"
 #include "engine/game_view.h"
 #include "engine/images.h"
+#include "functions/game_function.h"
 #include "platform/asset_manifest.h"
 #include "platform/console.h"
 #include "platform/chat_font.h"
@@ -71,6 +72,7 @@ void ChatPageState::initState(GameDependencies game)
     auto root = std::make_unique<TunnixFrame>(std::make_unique<TunnixCamera>(), std::make_unique<TunnixWorld>(std::move(game)));
     gameRoot = root.get();
     m_gameView = new GameView(std::move(root), gameFocusNode, this);
+    m_gameView->setPaneColor(GameColors::pane);
     lineParser = std::make_unique<Parser>(chatSocket, [this](const QString& name) { nickname = name; });
     m_afterFrame.add([this] { inputFocusNode.requestFocus(); });
     connect(chatSocket, &ChatSocket::messageReceived, this, &ChatPageState::takeReceivedLine);

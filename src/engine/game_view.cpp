@@ -13,7 +13,6 @@ namespace {
 
 // A frame every 16 ms, on a precise timer: the raster back end has no display sync to follow.
 constexpr int frameIntervalMs = 16;
-const QColor paneColor(42, 26, 18);
 
 }
 
@@ -73,10 +72,10 @@ void GameView::advance(double dt, Paint paint)
         emit framePainted();
 }
 
-void GameView::paintFrame(QPainter& painter, Game& game, QSizeF canvas)
+void GameView::paintFrame(QPainter& painter, QSizeF canvas) const
 {
-    painter.fillRect(QRectF(QPointF(), canvas), paneColor);
-    game.renderSnapshot(painter, canvas);
+    painter.fillRect(QRectF(QPointF(), canvas), m_paneColor);
+    m_game->renderSnapshot(painter, canvas);
 }
 
 std::optional<std::uint64_t> GameView::logicalKeyFor(int qtKey)
@@ -128,7 +127,7 @@ void GameView::paintEvent(QPaintEvent* event)
         Images::instance().setDrawScale(camera->viewScale(size()) * devicePixelRatioF());
     // The painter is clipped to the event's region; the game skips what lies outside it.
     QPainter painter(this);
-    painter.fillRect(event->rect(), paneColor);
+    painter.fillRect(event->rect(), m_paneColor);
     m_game->render(painter, size(), event->rect());
     painter.end();
     emit framePainted();

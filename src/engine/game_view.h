@@ -2,6 +2,7 @@
 
 #include "engine/key_event.h"
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
@@ -39,8 +40,11 @@ public:
     // One frame with a chosen dt, as tests and benchmarks run it: steps the game, then repaints
     // what changed, at the next paint event or at once.
     void advance(double dt, Paint paint = Paint::later);
-    // Draws the whole frame of a game onto a canvas of that size, the way the view paints it.
-    static void paintFrame(QPainter& painter, Game& game, QSizeF canvas);
+    // What shows where the game draws nothing; black until the owner chooses its own.
+    void setPaneColor(const QColor& color) { m_paneColor = color; }
+    const QColor& paneColor() const { return m_paneColor; }
+    // Draws the whole frame of the game onto a canvas of that size, the way the view paints it.
+    void paintFrame(QPainter& painter, QSizeF canvas) const;
 
     static std::optional<std::uint64_t> logicalKeyFor(int qtKey);
 
@@ -66,6 +70,7 @@ private:
     std::unique_ptr<Game> m_game;
     QTimer m_timer;
     QElapsedTimer m_clock;
+    QColor m_paneColor { Qt::black };
     bool m_shownOnce = false;
     bool m_paintPending = false;
     bool m_loopWanted = true;

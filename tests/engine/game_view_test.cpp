@@ -59,4 +59,29 @@ TEST(GameViewTest, AStillGamePaintsNothingButEveryFrameIsAnnounced)
     EXPECT_EQ(announced, 31);
 }
 
+// Where the game draws nothing the view shows its pane colour: black unless its owner chose one,
+// on screen and in a whole frame painted elsewhere alike.
+TEST(GameViewTest, ThePaneColourIsTheOwnersChoiceAndBlackWithoutOne)
+{
+    FocusNode focus;
+    GameView view(makePlainGame(), focus);
+    view.setLoopRunning(false);
+    view.resize(192, 105);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (const QColor& color : { QColor(Qt::black), QColor(42, 26, 18) }) {
+        if (color != Qt::black)
+            view.setPaneColor(color);
+        EXPECT_EQ(view.paneColor(), color);
+        view.repaint();
+        EXPECT_EQ(view.grab().toImage().pixelColor(96, 52), color);
+        QImage frame(view.size(), QImage::Format_RGB32);
+        frame.fill(Qt::white);
+        QPainter painter(&frame);
+        view.paintFrame(painter, view.size());
+        painter.end();
+        EXPECT_EQ(frame.pixelColor(5, 100), color);
+    }
+}
+
 } // namespace

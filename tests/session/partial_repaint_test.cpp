@@ -1,6 +1,7 @@
 #include "engine/focus_node.h"
 #include "engine/game_view.h"
 #include "functions/event_bus.h"
+#include "functions/game_function.h"
 #include "game/game_page.h"
 #include "game/main_menu_page.h"
 #include "game/mole_character.h"
@@ -35,6 +36,7 @@ protected:
     void SetUp() override
     {
         view = std::make_unique<GameView>(std::move(ownedRoot), focus);
+        view->setPaneColor(GameColors::pane);
         view->setLoopRunning(false);
         view->resize(GetParam().pane);
         view->show();
@@ -53,7 +55,7 @@ protected:
             expected = QImage(view->size(), QImage::Format_RGB32);
         {
             QPainter painter(&expected);
-            GameView::paintFrame(painter, root, view->size());
+            view->paintFrame(painter, view->size());
         }
         ASSERT_EQ(shown.size(), expected.size());
         if (shown == expected)
