@@ -110,7 +110,6 @@ QWidget* ChatPageState::buildChatPanel()
     topBar->setObjectName(QStringLiteral("chatTopBar"));
     topBar->setFixedHeight(56);
     topBar->setAttribute(Qt::WA_StyledBackground);
-
     column->addWidget(topBar);
 
     m_chatList = new ChatLineView(panel);
@@ -120,7 +119,12 @@ QWidget* ChatPageState::buildChatPanel()
     m_chatList->setModel(m_lineModel.get());
     listScroller = m_chatList->verticalScrollBar();
     column->addWidget(m_chatList, 1);
+    column->addLayout(buildInputRow(panel, chatFont));
+    return panel;
+}
 
+QHBoxLayout* ChatPageState::buildInputRow(QWidget* panel, const QFont& chatFont)
+{
     auto* inputRow = new QHBoxLayout;
     inputRow->setContentsMargins(8, 8, 8, 8);
     auto* field = new QLineEdit(panel);
@@ -143,8 +147,7 @@ QWidget* ChatPageState::buildChatPanel()
     m_sendButton->setToolTip(tr("Send"));
     connect(m_sendButton, &QToolButton::clicked, this, &ChatPageState::sendMessage);
     inputRow->addWidget(m_sendButton);
-    column->addLayout(inputRow);
-    return panel;
+    return inputRow;
 }
 
 bool ChatPageState::eventFilter(QObject* watched, QEvent* event)

@@ -15,6 +15,7 @@
 #include <memory>
 
 class GameView;
+class QHBoxLayout;
 class QLineEdit;
 class QScrollBar;
 class QToolButton;
@@ -74,6 +75,7 @@ private:
     void initState(GameDependencies game);
     void buildLayout();
     QWidget* buildChatPanel();
+    QHBoxLayout* buildInputRow(QWidget* panel, const QFont& chatFont);
     void scrollListToEnd();
     void scrollListToEndAfterFrame();
     bool needsServer(const QString& line) const;
