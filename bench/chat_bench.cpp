@@ -69,7 +69,7 @@ bool measureBurst(int count, int timeoutMs, BurstFigures* figures, QString* erro
     ChatPageState page(server.url());
     page.resize(1920, 1080);
     page.show();
-    if (!runUntil([&] { return server.hasPeer() && page.chatSocket->state() == ChatSocket::State::Open; },
+    if (!runUntil([&] { return server.hasPeer() && page.chatSocket->state() == ChatSocket::State::open; },
             connectTimeoutMs)) {
         *error = QStringLiteral("the main screen did not connect to the burst server");
         return false;

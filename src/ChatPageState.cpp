@@ -230,15 +230,15 @@ void ChatPageState::sendMessage()
     const QString text = inputController ? inputController->text().trimmed() : QString();
     if (text.isEmpty())
         return;
-    if (chatSocket->state() == ChatSocket::State::Ended && needsServer(text)) {
+    if (chatSocket->state() == ChatSocket::State::ended && needsServer(text)) {
         // Nothing would go out: keep the line where the user can send it again later.
         reportNotSent(text);
         m_afterFrame.add([this] { inputFocusNode.requestFocus(); });
         return;
     }
-    if (chatSocket->state() == ChatSocket::State::Opening && needsServer(text))
+    if (chatSocket->state() == ChatSocket::State::opening && needsServer(text))
         m_typedWhileOpening.append(text);
-    if (lineParser->parse(text) == int(ParseCode::PlainOrServer))
+    if (lineParser->parse(text) == int(ParseCode::plainOrServer))
         chatSocket->sendText(nickname + QStringLiteral(" : ") + text);
     m_afterFrame.add([this] {
         scrollListToEnd();
@@ -250,9 +250,9 @@ void ChatPageState::sendMessage()
 
 void ChatPageState::connectionChanged(ChatSocket::State state)
 {
-    if (state == ChatSocket::State::Open)
+    if (state == ChatSocket::State::open)
         m_typedWhileOpening.clear();
-    if (state != ChatSocket::State::Ended || m_typedWhileOpening.isEmpty())
+    if (state != ChatSocket::State::ended || m_typedWhileOpening.isEmpty())
         return;
     // The socket dropped what it held back when the connection failed (or the screen went):
     // the user is told which lines, and the last one waits in the field to be sent again, as a

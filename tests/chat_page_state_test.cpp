@@ -144,7 +144,7 @@ TEST_F(ChatPageStateTest, MarkupAndControlCharactersStayPlainText)
 TEST_F(ChatPageStateTest, LinesTypedBeforeTheConnectionOpensGoOutInOrder)
 {
     page = std::make_unique<ChatPageState>(server.url());
-    ASSERT_EQ(page->chatSocket->state(), ChatSocket::State::Opening);
+    ASSERT_EQ(page->chatSocket->state(), ChatSocket::State::opening);
     page->inputController->setText(QStringLiteral("one"));
     page->sendMessage();
     page->inputController->setText(QStringLiteral("two"));
@@ -154,7 +154,7 @@ TEST_F(ChatPageStateTest, LinesTypedBeforeTheConnectionOpensGoOutInOrder)
 
     // They went out, so a later end of the connection does not report them as lost.
     peer().close();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return page->chatSocket->state() == ChatSocket::State::Ended; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page->chatSocket->state() == ChatSocket::State::ended; }, 5000));
     EXPECT_TRUE(console.lines().filter(QStringLiteral("not sent")).isEmpty()) << console.lines().join(u'|').toStdString();
 }
 
@@ -220,17 +220,17 @@ TEST_P(ChatPageStateFailedOpeningTest, LinesTypedWhileOpeningAreNamedAndTheLastC
     page->resize(1920, 1080);
     page->show();
     // Typed before the event loop has run once, so the refused connection is still opening.
-    ASSERT_EQ(page->chatSocket->state(), ChatSocket::State::Opening);
+    ASSERT_EQ(page->chatSocket->state(), ChatSocket::State::opening);
     for (const char* line : { "one", "<login:bob", "<msg:stays here", "two" })
         type(QString::fromUtf8(line));
     if (c.failure == Failure::handshakeDropped) {
         ASSERT_TRUE(silent.waitForClient());
         ASSERT_TRUE(QTest::qWaitFor([this] { return field().text().isEmpty(); }, 3000));
         field().setText(QString::fromUtf8(c.draft));
-        ASSERT_EQ(page->chatSocket->state(), ChatSocket::State::Opening);
+        ASSERT_EQ(page->chatSocket->state(), ChatSocket::State::opening);
         silent.dropClients();
     }
-    ASSERT_TRUE(QTest::qWaitFor([this] { return page->chatSocket->state() == ChatSocket::State::Ended; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page->chatSocket->state() == ChatSocket::State::ended; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return field().text() == QString::fromUtf8(c.fieldAfter); }, 3000))
         << "the field holds \"" << field().text().toStdString() << '"';
     waitForFrame();
@@ -262,7 +262,7 @@ TEST_F(ChatPageStateTest, ALineTypedAfterTheServerClosedStaysInTheField)
 {
     openConnected();
     peer().close();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return page->chatSocket->state() == ChatSocket::State::Ended; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page->chatSocket->state() == ChatSocket::State::ended; }, 5000));
     console.clear();
     type(QStringLiteral("are you there"));
     waitForFrame();
@@ -285,7 +285,7 @@ TEST_F(ChatPageStateTest, ARefusedConnectionIsOneConsoleLineAndTheGameGoesOn)
     probe.close();
     const QString url = QStringLiteral("ws://127.0.0.1:%1").arg(closedPort);
     open(QUrl(url));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return page->chatSocket->state() == ChatSocket::State::Ended; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page->chatSocket->state() == ChatSocket::State::ended; }, 5000));
     QTest::qWait(100);
     int mentions = 0;
     for (const QString& line : console.lines())

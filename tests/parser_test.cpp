@@ -41,7 +41,7 @@ protected:
     {
         ASSERT_TRUE(server.isListening());
         socket = std::make_unique<ChatSocket>(server.url());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return socket->state() == ChatSocket::State::Open; }, waitLimitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return socket->state() == ChatSocket::State::open; }, waitLimitMs));
         parser = std::make_unique<Parser>(socket.get(), [this](const QString& nickname) { logins.append(nickname); });
     }
 
@@ -73,7 +73,7 @@ TEST_P(ParserTest, HandlesLine)
     EXPECT_EQ(logins, row.expectedLogins);
     EXPECT_EQ(sentBeforeMarker(), row.expectedSent);
     // No command closes the connection, "<quit" included.
-    EXPECT_EQ(socket->state(), ChatSocket::State::Open);
+    EXPECT_EQ(socket->state(), ChatSocket::State::open);
 }
 
 const QString unknown = QStringLiteral("알 수 없는 명령");
@@ -119,7 +119,7 @@ TEST(ParserStandaloneTest, LoginTypedBeforeTheConnectionOpensIsSentOnceOpen)
     LoopbackServer server;
     ChatSocket socket(server.url());
     const Parser parser(&socket, {});
-    ASSERT_EQ(socket.state(), ChatSocket::State::Opening);
+    ASSERT_EQ(socket.state(), ChatSocket::State::opening);
     EXPECT_EQ(parser.parse(QStringLiteral("<login:kim")), 1);
     EXPECT_EQ(console.lines(), QStringList(QStringLiteral("parser - <login:kim")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.received().isEmpty(); }, waitLimitMs));

@@ -54,26 +54,26 @@ ChatSocket::~ChatSocket()
 ChatSocket::SendResult ChatSocket::sendText(const QString& line)
 {
     switch (m_state) {
-    case State::Opening:
+    case State::opening:
         m_heldBack.append(line);
-        return SendResult::Queued;
-    case State::Open:
+        return SendResult::queued;
+    case State::open:
         m_socket->sendTextMessage(line);
-        return SendResult::Sent;
-    case State::Ended:
+        return SendResult::sent;
+    case State::ended:
         break;
     }
-    return SendResult::NotConnected;
+    return SendResult::notConnected;
 }
 
 void ChatSocket::close()
 {
-    if (m_state == State::Ended)
+    if (m_state == State::ended)
         return;
     m_heldBack.clear();
-    const bool wasOpen = m_state == State::Open;
+    const bool wasOpen = m_state == State::open;
     // Ended is set first, so the disconnect our own close causes is not reported as a failure.
-    setState(State::Ended);
+    setState(State::ended);
     if (!m_socket)
         return;
     // A connection still opening has no WebSocket session to close politely, only a socket.
@@ -85,9 +85,9 @@ void ChatSocket::close()
 
 void ChatSocket::handleConnected()
 {
-    if (m_state != State::Opening)
+    if (m_state != State::opening)
         return;
-    setState(State::Open);
+    setState(State::open);
     const QStringList heldBack = std::exchange(m_heldBack, {});
     for (const QString& line : heldBack)
         m_socket->sendTextMessage(line);
@@ -95,11 +95,11 @@ void ChatSocket::handleConnected()
 
 void ChatSocket::handleDisconnected()
 {
-    if (m_state == State::Ended)
+    if (m_state == State::ended)
         return;
     // A refused or unreachable connection reports "disconnected" before "error", but the reason
     // is already known, so it is printed here and the later error signal is ignored.
-    if (m_state == State::Opening) {
+    if (m_state == State::opening) {
         const QString reason = m_socket->errorString();
         end(QStringLiteral("chat - cannot connect to %1: %2")
                 .arg(serverText(), reason.isEmpty() ? QStringLiteral("connection ended") : reason));
@@ -114,9 +114,9 @@ void ChatSocket::handleDisconnected()
 
 void ChatSocket::handleError(QAbstractSocket::SocketError)
 {
-    if (m_state == State::Ended)
+    if (m_state == State::ended)
         return;
-    const QString format = m_state == State::Opening
+    const QString format = m_state == State::opening
         ? QStringLiteral("chat - cannot connect to %1: %2")
         : QStringLiteral("chat - connection to %1: %2");
     end(format.arg(serverText(), m_socket->errorString()));
@@ -127,7 +127,7 @@ void ChatSocket::end(const QString& consoleLine)
     m_heldBack.clear();
     // The reason comes first, before anything listeners write about the end.
     Console::writeLine(consoleLine);
-    setState(State::Ended);
+    setState(State::ended);
     // A failed connection may leave the socket half open; abort() releases it without waiting.
     m_socket->abort();
 }

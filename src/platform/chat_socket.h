@@ -22,10 +22,10 @@ class ChatSocket : public QObject {
     Q_OBJECT
 
 public:
-    enum class State { Opening, Open, Ended };
+    enum class State { opening, open, ended };
     Q_ENUM(State)
 
-    enum class SendResult { Sent, Queued, NotConnected };
+    enum class SendResult { sent, queued, notConnected };
     Q_ENUM(SendResult)
 
     // A peer cannot make the game hold more than this for one incoming message; a larger one
@@ -67,5 +67,5 @@ private:
     QUrl m_serverUrl;
     QPointer<QWebSocket> m_socket;
     QStringList m_heldBack;
-    State m_state = State::Opening;
+    State m_state = State::opening;
 };

@@ -28,7 +28,7 @@ protected:
     {
         auto socket = std::make_unique<ChatSocket>(server.url());
         const int peersBefore = int(server.peers().size());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return socket->state() == ChatSocket::State::Open; }, waitLimitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return socket->state() == ChatSocket::State::open; }, waitLimitMs));
         EXPECT_TRUE(server.waitForPeers(peersBefore + 1));
         return socket;
     }
@@ -47,14 +47,14 @@ protected:
 TEST_F(ChatSocketTest, LinesSentWhileOpeningGoOutInOrderOnceOpen)
 {
     ChatSocket socket(server.url());
-    ASSERT_EQ(socket.state(), ChatSocket::State::Opening);
-    EXPECT_EQ(socket.sendText(QStringLiteral("first")), ChatSocket::SendResult::Queued);
-    EXPECT_EQ(socket.sendText(QStringLiteral("둘째")), ChatSocket::SendResult::Queued);
-    EXPECT_EQ(socket.sendText(QString()), ChatSocket::SendResult::Queued);
+    ASSERT_EQ(socket.state(), ChatSocket::State::opening);
+    EXPECT_EQ(socket.sendText(QStringLiteral("first")), ChatSocket::SendResult::queued);
+    EXPECT_EQ(socket.sendText(QStringLiteral("둘째")), ChatSocket::SendResult::queued);
+    EXPECT_EQ(socket.sendText(QString()), ChatSocket::SendResult::queued);
 
     ASSERT_TRUE(waitForReceived(3));
-    EXPECT_EQ(socket.state(), ChatSocket::State::Open);
-    EXPECT_EQ(socket.sendText(QStringLiteral("fourth")), ChatSocket::SendResult::Sent);
+    EXPECT_EQ(socket.state(), ChatSocket::State::open);
+    EXPECT_EQ(socket.sendText(QStringLiteral("fourth")), ChatSocket::SendResult::sent);
     ASSERT_TRUE(waitForReceived(4));
     EXPECT_EQ(server.received(),
         QStringList({ QStringLiteral("first"), QStringLiteral("둘째"), QString(), QStringLiteral("fourth") }));
@@ -81,7 +81,7 @@ TEST_F(ChatSocketTest, DeliversTextAndBinaryMessagesInOrderOfArrival)
                             QStringLiteral("\x1b[2J"), QStringLiteral("[]"), QStringLiteral("last") }));
 }
 
-enum class ServerEnding { CloseHandshake, DroppedConnection };
+enum class ServerEnding { closeHandshake, droppedConnection };
 
 class ChatSocketServerEndsTest : public ChatSocketTest,
                                  public ::testing::WithParamInterface<ServerEnding> {};
@@ -91,25 +91,25 @@ TEST_P(ChatSocketServerEndsTest, EndsWithOneConsoleLineAndRefusesLaterLines)
     auto socket = openSocket();
     QSignalSpy stateSpy(socket.get(), &ChatSocket::stateChanged);
     QWebSocket* peer = server.peers().first();
-    if (GetParam() == ServerEnding::CloseHandshake)
+    if (GetParam() == ServerEnding::closeHandshake)
         peer->close();
     else
         peer->abort();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket->state() == ChatSocket::State::Ended; }, waitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket->state() == ChatSocket::State::ended; }, waitLimitMs));
     QCoreApplication::processEvents();
     ASSERT_EQ(console.lines().size(), 1) << console.lines().join(u'|').toStdString();
     EXPECT_TRUE(console.lines().first().startsWith(QStringLiteral("chat - connection to ") + serverText()))
         << console.lines().first().toStdString();
     ASSERT_EQ(stateSpy.size(), 1);
-    EXPECT_EQ(stateSpy.first().first().value<ChatSocket::State>(), ChatSocket::State::Ended);
-    EXPECT_EQ(socket->sendText(QStringLiteral("too late")), ChatSocket::SendResult::NotConnected);
+    EXPECT_EQ(stateSpy.first().first().value<ChatSocket::State>(), ChatSocket::State::ended);
+    EXPECT_EQ(socket->sendText(QStringLiteral("too late")), ChatSocket::SendResult::notConnected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, ChatSocketServerEndsTest,
-    ::testing::Values(ServerEnding::CloseHandshake, ServerEnding::DroppedConnection),
+    ::testing::Values(ServerEnding::closeHandshake, ServerEnding::droppedConnection),
     [](const auto& info) {
-        return info.param == ServerEnding::CloseHandshake ? "CloseHandshake" : "DroppedConnection";
+        return info.param == ServerEnding::closeHandshake ? "CloseHandshake" : "DroppedConnection";
     });
 
 // Finds a port where nothing listens by taking a free one and giving it back at once.
@@ -129,15 +129,15 @@ TEST_F(ChatSocketTest, RefusedConnectionWritesOneLineAndDropsHeldBackLines)
     ASSERT_NE(port, 0);
     const QString address = QStringLiteral("ws://127.0.0.1:%1").arg(port);
     ChatSocket socket{ QUrl(address) };
-    EXPECT_EQ(socket.sendText(QStringLiteral("never sent")), ChatSocket::SendResult::Queued);
+    EXPECT_EQ(socket.sendText(QStringLiteral("never sent")), ChatSocket::SendResult::queued);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.state() == ChatSocket::State::Ended; }, waitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.state() == ChatSocket::State::ended; }, waitLimitMs));
     QCoreApplication::processEvents();
     ASSERT_EQ(console.lines().size(), 1) << console.lines().join(u'|').toStdString();
     const QString prefix = QStringLiteral("chat - cannot connect to %1: ").arg(address);
     EXPECT_TRUE(console.lines().first().startsWith(prefix)) << console.lines().first().toStdString();
     EXPECT_GT(console.lines().first().size(), prefix.size()) << "the reason is missing";
-    EXPECT_EQ(socket.sendText(QStringLiteral("later")), ChatSocket::SendResult::NotConnected);
+    EXPECT_EQ(socket.sendText(QStringLiteral("later")), ChatSocket::SendResult::notConnected);
 }
 
 TEST_F(ChatSocketTest, CloseTwiceEndsOnceWithoutReportingAFailure)
@@ -147,9 +147,9 @@ TEST_F(ChatSocketTest, CloseTwiceEndsOnceWithoutReportingAFailure)
     socket->close();
     socket->close();
 
-    EXPECT_EQ(socket->state(), ChatSocket::State::Ended);
+    EXPECT_EQ(socket->state(), ChatSocket::State::ended);
     EXPECT_EQ(stateSpy.size(), 1);
-    EXPECT_EQ(socket->sendText(QStringLiteral("after close")), ChatSocket::SendResult::NotConnected);
+    EXPECT_EQ(socket->sendText(QStringLiteral("after close")), ChatSocket::SendResult::notConnected);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.disconnectedCount() == 1; }, waitLimitMs));
     EXPECT_TRUE(console.lines().isEmpty()) << console.lines().join(u'|').toStdString();
 }
@@ -157,9 +157,9 @@ TEST_F(ChatSocketTest, CloseTwiceEndsOnceWithoutReportingAFailure)
 TEST_F(ChatSocketTest, CloseWhileOpeningDropsHeldBackLines)
 {
     ChatSocket early(server.url());
-    EXPECT_EQ(early.sendText(QStringLiteral("dropped")), ChatSocket::SendResult::Queued);
+    EXPECT_EQ(early.sendText(QStringLiteral("dropped")), ChatSocket::SendResult::queued);
     early.close();
-    EXPECT_EQ(early.state(), ChatSocket::State::Ended);
+    EXPECT_EQ(early.state(), ChatSocket::State::ended);
 
     // A second connection's line proves the server has had time to see anything from the first.
     auto later = openSocket();
@@ -187,7 +187,7 @@ TEST_F(ChatSocketTest, MessageOfTheSizeLimitIsDelivered)
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, waitLimitMs));
     EXPECT_EQ(messages.first().size(), largest.size());
-    EXPECT_EQ(socket->state(), ChatSocket::State::Open);
+    EXPECT_EQ(socket->state(), ChatSocket::State::open);
 }
 
 // A message over the limit is never handed on: the connection ends instead, with one line.
@@ -202,7 +202,7 @@ TEST_F(ChatSocketTest, OversizedMessageEndsTheConnectionWithoutDeliveringIt)
     peer->sendTextMessage(QString(ChatSocket::maxIncomingMessageSize + 1, u'x'));
     peer->sendTextMessage(QStringLiteral("after"));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket->state() == ChatSocket::State::Ended; }, waitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket->state() == ChatSocket::State::ended; }, waitLimitMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(messages, QStringList({ QStringLiteral("before") }));
     ASSERT_EQ(console.lines().size(), 1) << console.lines().join(u'|').toStdString();

@@ -28,7 +28,7 @@ protected:
     {
         open(server.url());
         ASSERT_TRUE(server.waitForPeers(1));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return page->chatSocket->state() == ChatSocket::State::Open; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return page->chatSocket->state() == ChatSocket::State::open; }, 5000));
     }
     QWebSocket& peer() { return *server.peers().front(); }
     void type(const QString& text)

@@ -81,7 +81,7 @@ protected:
         game->resize(1920, 1080);
         game->show();
         ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return game->chatSocket->state() == ChatSocket::State::Open; }, TestClient::waitLimitMs));
+            [this] { return game->chatSocket->state() == ChatSocket::State::open; }, TestClient::waitLimitMs));
     }
 
     void type(const QString& text)
@@ -275,7 +275,7 @@ TEST_F(ChatServerTest, OversizedMessageDisconnectsTheSenderAndIsNotRelayed)
     EXPECT_TRUE(flooder.received().isEmpty());
 }
 
-enum class ClientEnding { Close, Abort };
+enum class ClientEnding { close, abort };
 
 class ChatServerDisconnectTest : public ChatServerTest, public ::testing::WithParamInterface<ClientEnding> {};
 
@@ -284,7 +284,7 @@ TEST_P(ChatServerDisconnectTest, RemainingClientsKeepTalking)
     Clients clients = connectClients(3);
     clients[1]->socket().sendTextMessage(QStringLiteral("<login:leaving"));
     ASSERT_TRUE(clients[1]->waitForReceived(1));
-    if (GetParam() == ClientEnding::Close)
+    if (GetParam() == ClientEnding::close)
         clients[1]->socket().close();
     else
         clients[1]->socket().abort();
@@ -299,8 +299,8 @@ TEST_P(ChatServerDisconnectTest, RemainingClientsKeepTalking)
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, ChatServerDisconnectTest,
-    ::testing::Values(ClientEnding::Close, ClientEnding::Abort),
-    [](const auto& info) { return info.param == ClientEnding::Close ? "Close" : "Abort"; });
+    ::testing::Values(ClientEnding::close, ClientEnding::abort),
+    [](const auto& info) { return info.param == ClientEnding::close ? "Close" : "Abort"; });
 
 TEST_F(ChatServerTest, SecondServerOnTheSamePortFailsWithAReason)
 {
