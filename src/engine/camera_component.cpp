@@ -152,6 +152,9 @@ void CameraComponent::renderTree(QPainter& painter)
     const QSizeF canvas = game() ? game()->canvasSize() : QSizeF(m_resolution.toSizeF());
     const QRectF view = viewRect(canvas);
     const double scale = viewScale(canvas);
+    // Canvas coordinates to device pixels: the screen's density, and whatever transform the
+    // painter was lent with (a widget shown scaled).
+    const QTransform canvasToDevice = painter.deviceTransform();
     painter.save();
     painter.setClipRect(view);
     painter.translate(view.topLeft());
@@ -160,11 +163,8 @@ void CameraComponent::renderTree(QPainter& painter)
         // Drawing is skipped where it would fall outside the view, or outside the part of the
         // canvas being painted now.
         QRectF clip = painter.deviceTransform().mapRect(QRectF(QPointF(), m_resolution.toSizeF()));
-        if (const QRect& paintRect = game()->paintRect(); !paintRect.isEmpty()) {
-            const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-            const QRectF painted(paintRect);
-            clip &= QRectF(painted.topLeft() * ratio, painted.size() * ratio);
-        }
+        if (const QRect& paintRect = game()->paintRect(); !paintRect.isEmpty())
+            clip &= canvasToDevice.mapRect(QRectF(paintRect));
         game()->setDeviceClip(clip);
     }
     if (m_world) {

@@ -50,7 +50,7 @@ QImage Sprite::copyAt(QSize pixels) const
     return Images::instance().decodeAgain(m_name, pixels);
 }
 
-const QPixmap& Sprite::pixmapAt(QSize pixels, qreal devicePixelRatio) const
+const QPixmap& Sprite::pixmapAt(QSize pixels) const
 {
     for (const Scaled& copy : m_scaled) {
         if (copy.pixels == pixels)
@@ -58,9 +58,7 @@ const QPixmap& Sprite::pixmapAt(QSize pixels, qreal devicePixelRatio) const
     }
     if (m_scaled.size() >= maxScaledCopies)
         m_scaled.erase(m_scaled.begin());
-    QPixmap pixmap = QPixmap::fromImage(copyAt(pixels));
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    m_scaled.push_back({ pixels, std::move(pixmap) });
+    m_scaled.push_back({ pixels, QPixmap::fromImage(copyAt(pixels)) });
     return m_scaled.back().pixmap;
 }
 

@@ -35,7 +35,9 @@ public:
     bool isNull() const { return m_imageSize.isEmpty(); }
 
     // The image at exactly that many device pixels, made once and then reused.
-    const QPixmap& pixmapAt(QSize pixels, qreal devicePixelRatio) const;
+    const QPixmap& pixmapAt(QSize pixels) const;
+    // How many sizes have a copy now.
+    size_t scaledCopies() const { return m_scaled.size(); }
 
 private:
     struct Scaled {

@@ -18,15 +18,14 @@ void NineSliceBoxComponent::render(QPainter& painter)
         return;
     const QRectF clip = game() ? game()->deviceClip() : QRectF();
     drawScaledPixmap(painter, QRectF(0, 0, size().x, size().y), opacity(), clip,
-        [this](QSize pixels, qreal ratio) -> const QPixmap& { return pixmapAt(pixels, ratio); });
+        [this](QSize pixels) -> const QPixmap& { return pixmapAt(pixels); });
 }
 
-const QPixmap& NineSliceBoxComponent::pixmapAt(QSize pixels, qreal ratio)
+const QPixmap& NineSliceBoxComponent::pixmapAt(QSize pixels)
 {
     if (pixels != m_cachedPixels) {
         const double scale = size().x > 0 ? pixels.width() / double(size().x) : 1.0;
         m_cached = QPixmap::fromImage(composeNineSlice(m_sprite->image(), m_tile, pixels, scale));
-        m_cached.setDevicePixelRatio(ratio);
         m_cachedPixels = pixels;
     }
     return m_cached;

@@ -15,7 +15,7 @@ protected:
     void render(QPainter& painter) override;
 
 private:
-    const QPixmap& pixmapAt(QSize pixels, qreal ratio);
+    const QPixmap& pixmapAt(QSize pixels);
 
     SpritePtr m_sprite;
     int m_tile = 0;

@@ -25,5 +25,5 @@ void SpriteComponent::render(QPainter& painter)
         return;
     const QRectF clip = game() ? game()->deviceClip() : QRectF();
     drawScaledPixmap(painter, QRectF(0, 0, size().x, size().y), opacity(), clip,
-        [this](QSize pixels, qreal ratio) -> const QPixmap& { return m_sprite->pixmapAt(pixels, ratio); });
+        [this](QSize pixels) -> const QPixmap& { return m_sprite->pixmapAt(pixels); });
 }

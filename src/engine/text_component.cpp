@@ -14,5 +14,5 @@ void TextComponent::render(QPainter& painter)
 {
     const QRectF clip = game() ? game()->deviceClip() : QRectF();
     drawScaledPixmap(painter, m_picture.pictureRect(), opacity(), clip,
-        [this](QSize pixels, qreal ratio) -> const QPixmap& { return m_picture.pixmapAt(pixels, ratio); });
+        [this](QSize pixels) -> const QPixmap& { return m_picture.pixmapAt(pixels); });
 }

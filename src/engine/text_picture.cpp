@@ -82,11 +82,10 @@ QRectF TextPicture::pictureRect() const
     return QRectF(QPointF(), m_size).marginsAdded(m_margins);
 }
 
-const QPixmap& TextPicture::pixmapAt(QSize pixels, qreal devicePixelRatio) const
+const QPixmap& TextPicture::pixmapAt(QSize pixels) const
 {
-    if (pixels != m_cachedPixels || m_cached.devicePixelRatio() != devicePixelRatio) {
+    if (pixels != m_cachedPixels) {
         m_cached = QPixmap::fromImage(paintAt(pixels));
-        m_cached.setDevicePixelRatio(devicePixelRatio);
         m_cachedPixels = pixels;
     }
     return m_cached;

@@ -21,7 +21,7 @@ public:
     // The rectangle the picture covers, in the text's own coordinates.
     QRectF pictureRect() const;
 
-    const QPixmap& pixmapAt(QSize pixels, qreal devicePixelRatio) const;
+    const QPixmap& pixmapAt(QSize pixels) const;
 
 private:
     QImage paintAt(QSize pixels) const;

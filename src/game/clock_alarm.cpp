@@ -125,5 +125,5 @@ void ClockAlarm::render(QPainter& painter)
     static const SpritePtr glow = glowPicture();
     const QRectF clip = game() ? game()->deviceClip() : QRectF();
     drawScaledPixmap(painter, glowRect, m_glow, clip,
-        [](QSize pixels, qreal ratio) -> const QPixmap& { return glow->pixmapAt(pixels, ratio); });
+        [](QSize pixels) -> const QPixmap& { return glow->pixmapAt(pixels); });
 }

@@ -1,3 +1,4 @@
+#include "engine/sprite_component.h"
 #include "engine/rectangle_hitbox.h"
 #include "engine/tap_callbacks.h"
 #include "support/recorder.h"
@@ -148,6 +149,42 @@ TEST_F(CameraComponentTapTest, AComponentRemovedDuringAPressGetsNoMoreCalls)
     game->step(0.0);
     game->tapUp({ 1000, 560 });
     EXPECT_EQ(log, (std::vector<std::string> { "down gone" }));
+}
+
+
+// The camera culls what the frame cannot show: a picture far outside its view, or outside the
+// part of the pane being repainted, gets no copy made and costs nothing.
+TEST(CameraComponentCullingTest, PicturesOutsideTheViewOrTheRepaintedPartAreNotCopied)
+{
+    auto game = makePlainGame();
+    QImage red(100, 100, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    auto inView = std::make_shared<const Sprite>(QStringLiteral("near.png"), red);
+    auto farAway = std::make_shared<const Sprite>(QStringLiteral("far.png"), red);
+    auto inHeadsUp = std::make_shared<const Sprite>(QStringLiteral("badge.png"), red);
+    game->world()->add(std::make_unique<SpriteComponent>(inView, Vector2 { 0, 0 }));
+    game->world()->add(std::make_unique<SpriteComponent>(farAway, Vector2 { 0, 5000 }));
+    game->camera()->viewport().add(std::make_unique<SpriteComponent>(inHeadsUp, Vector2 { 1700, 20 }));
+    game->step(0.0);
+
+    const QSizeF canvas(960, 525); // the view at half size
+    QImage picture(canvas.toSize(), QImage::Format_RGB32);
+    {
+        // Only the top left quarter is repainted: the badge (top right) is left alone too.
+        QPainter painter(&picture);
+        game->render(painter, canvas, QRect(0, 0, 480, 262));
+    }
+    EXPECT_EQ(inView->scaledCopies(), 0u) << "the world's centre lies outside the repainted quarter";
+    EXPECT_EQ(farAway->scaledCopies(), 0u);
+    EXPECT_EQ(inHeadsUp->scaledCopies(), 0u);
+    {
+        QPainter painter(&picture);
+        game->render(painter, canvas);
+    }
+    EXPECT_EQ(inView->scaledCopies(), 1u);
+    EXPECT_EQ(inHeadsUp->scaledCopies(), 1u);
+    EXPECT_EQ(farAway->scaledCopies(), 0u) << "4,500 pixels below the view";
+    EXPECT_EQ(picture.pixelColor(480 + 25, 262 + 25), QColor(Qt::red));
 }
 
 }
