@@ -1,8 +1,8 @@
 #include "effects_frame_bench.h"
 
-#include "BenchReport.h"
-#include "ScriptedGame.h"
-#include "Stats.h"
+#include "bench_report.h"
+#include "scripted_game.h"
+#include "stats.h"
 #include "functions/event_bus.h"
 #include "functions/topics.h"
 #include "game/bonus_rise.h"

@@ -1,6 +1,6 @@
 #include "game_under_x.h"
 
-#include "Monotonic.h"
+#include "monotonic.h"
 #include "x_server.h"
 
 #include <QCoreApplication>

@@ -1,15 +1,15 @@
-#include "BenchReport.h"
-#include "ChatBench.h"
-#include "FrameBench.h"
-#include "MemoryBench.h"
-#include "Monotonic.h"
-#include "ScriptedGame.h"
-#include "StartupBench.h"
+#include "bench_report.h"
+#include "chat_bench.h"
+#include "frame_bench.h"
+#include "memory_bench.h"
+#include "monotonic.h"
+#include "scripted_game.h"
+#include "startup_bench.h"
 #include "effects_frame_bench.h"
 #ifdef TUNNIX_BENCH_HAVE_XCB
 #include "real_window_bench.h"
 #endif
-#include "platform/Startup.h"
+#include "platform/startup.h"
 #include "platform/large_allocations.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "real_window_bench.h"
 
-#include "BenchReport.h"
-#include "Monotonic.h"
-#include "Stats.h"
+#include "bench_report.h"
+#include "monotonic.h"
+#include "stats.h"
 #include "game_under_x.h"
 #include "x_server.h"
 

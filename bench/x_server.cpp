@@ -1,6 +1,6 @@
 #include "x_server.h"
 
-#include "Monotonic.h"
+#include "monotonic.h"
 
 #include <QFile>
 #include <QThread>

@@ -5,9 +5,9 @@
 
 #include "ChatPageState.h"
 #include "Parser.h"
-#include "platform/ChatSocket.h"
-#include "platform/Console.h"
-#include "platform/Startup.h"
+#include "platform/chat_socket.h"
+#include "platform/console.h"
+#include "platform/startup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -59,17 +59,17 @@ void consoleSink(const QString& line)
 int expectedCode(const QString& line)
 {
     if (!line.startsWith(u'<'))
-        return int(ParseCode::PlainOrServer);
+        return int(ParseCode::plainOrServer);
     const QString body = line.mid(1);
     const qsizetype colon = body.indexOf(u':');
     const QString command = colon < 0 ? body : body.left(colon);
     if (command == QLatin1String("login"))
-        return int(ParseCode::LoginSent);
+        return int(ParseCode::loginSent);
     if (command == QLatin1String("msg"))
-        return int(ParseCode::Message);
+        return int(ParseCode::message);
     if (command == QLatin1String("quit"))
-        return int(ParseCode::Quit);
-    return int(ParseCode::Unknown);
+        return int(ParseCode::quit);
+    return int(ParseCode::unknown);
 }
 
 // The nickname a server line confirms, if it is a login line: ">login:NAME" or a bare ">login".
@@ -144,7 +144,7 @@ private:
         // Let the refused connection be noticed, so login lines are not held back for later.
         QElapsedTimer timer;
         timer.start();
-        while (m_page->chatSocket->state() != ChatSocket::State::Ended && timer.elapsed() < 2000)
+        while (m_page->chatSocket->state() != ChatSocket::State::ended && timer.elapsed() < 2000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 

@@ -14,6 +14,9 @@ packages=(
   # Colour emoji in the chat panel; the game draws them in colour wherever such a face is installed.
   fonts-noto-color-emoji
 )
+if [ "${TUNNIX_WITH_STYLE:-0}" = 1 ]; then
+  packages+=(clang-format)
+fi
 if [ "${TUNNIX_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev)
 fi

@@ -2,10 +2,11 @@
 
 #include "chat/chat_line_model.h"
 #include "chat/chat_line_view.h"
-#include "engine/GameView.h"
-#include "engine/Images.h"
-#include "platform/AssetManifest.h"
-#include "platform/Console.h"
+#include "engine/game_view.h"
+#include "engine/images.h"
+#include "functions/game_function.h"
+#include "platform/asset_manifest.h"
+#include "platform/console.h"
 #include "platform/chat_font.h"
 
 #include <QApplication>
@@ -71,6 +72,7 @@ void ChatPageState::initState(GameDependencies game)
     auto root = std::make_unique<TunnixFrame>(std::make_unique<TunnixCamera>(), std::make_unique<TunnixWorld>(std::move(game)));
     gameRoot = root.get();
     m_gameView = new GameView(std::move(root), gameFocusNode, this);
+    m_gameView->setPaneColor(GameColors::pane);
     lineParser = std::make_unique<Parser>(chatSocket, [this](const QString& name) { nickname = name; });
     m_afterFrame.add([this] { inputFocusNode.requestFocus(); });
     connect(chatSocket, &ChatSocket::messageReceived, this, &ChatPageState::takeReceivedLine);
@@ -108,7 +110,6 @@ QWidget* ChatPageState::buildChatPanel()
     topBar->setObjectName(QStringLiteral("chatTopBar"));
     topBar->setFixedHeight(56);
     topBar->setAttribute(Qt::WA_StyledBackground);
-
     column->addWidget(topBar);
 
     m_chatList = new ChatLineView(panel);
@@ -118,7 +119,12 @@ QWidget* ChatPageState::buildChatPanel()
     m_chatList->setModel(m_lineModel.get());
     listScroller = m_chatList->verticalScrollBar();
     column->addWidget(m_chatList, 1);
+    column->addLayout(buildInputRow(panel, chatFont));
+    return panel;
+}
 
+QHBoxLayout* ChatPageState::buildInputRow(QWidget* panel, const QFont& chatFont)
+{
     auto* inputRow = new QHBoxLayout;
     inputRow->setContentsMargins(8, 8, 8, 8);
     auto* field = new QLineEdit(panel);
@@ -141,8 +147,7 @@ QWidget* ChatPageState::buildChatPanel()
     m_sendButton->setToolTip(tr("Send"));
     connect(m_sendButton, &QToolButton::clicked, this, &ChatPageState::sendMessage);
     inputRow->addWidget(m_sendButton);
-    column->addLayout(inputRow);
-    return panel;
+    return inputRow;
 }
 
 bool ChatPageState::eventFilter(QObject* watched, QEvent* event)
@@ -225,15 +230,15 @@ void ChatPageState::sendMessage()
     const QString text = inputController ? inputController->text().trimmed() : QString();
     if (text.isEmpty())
         return;
-    if (chatSocket->state() == ChatSocket::State::Ended && needsServer(text)) {
+    if (chatSocket->state() == ChatSocket::State::ended && needsServer(text)) {
         // Nothing would go out: keep the line where the user can send it again later.
         reportNotSent(text);
         m_afterFrame.add([this] { inputFocusNode.requestFocus(); });
         return;
     }
-    if (chatSocket->state() == ChatSocket::State::Opening && needsServer(text))
+    if (chatSocket->state() == ChatSocket::State::opening && needsServer(text))
         m_typedWhileOpening.append(text);
-    if (lineParser->parse(text) == int(ParseCode::PlainOrServer))
+    if (lineParser->parse(text) == int(ParseCode::plainOrServer))
         chatSocket->sendText(nickname + QStringLiteral(" : ") + text);
     m_afterFrame.add([this] {
         scrollListToEnd();
@@ -245,9 +250,9 @@ void ChatPageState::sendMessage()
 
 void ChatPageState::connectionChanged(ChatSocket::State state)
 {
-    if (state == ChatSocket::State::Open)
+    if (state == ChatSocket::State::open)
         m_typedWhileOpening.clear();
-    if (state != ChatSocket::State::Ended || m_typedWhileOpening.isEmpty())
+    if (state != ChatSocket::State::ended || m_typedWhileOpening.isEmpty())
         return;
     // The socket dropped what it held back when the connection failed (or the screen went):
     // the user is told which lines, and the last one waits in the field to be sent again, as a

@@ -2,9 +2,9 @@
 
 #include "chat/after_frame_actions.h"
 #include "Parser.h"
-#include "engine/FocusNode.h"
+#include "engine/focus_node.h"
 #include "game/game_dependencies.h"
-#include "platform/ChatSocket.h"
+#include "platform/chat_socket.h"
 #include "tunnix_frame.h"
 
 #include <QElapsedTimer>
@@ -15,6 +15,7 @@
 #include <memory>
 
 class GameView;
+class QHBoxLayout;
 class QLineEdit;
 class QScrollBar;
 class QToolButton;
@@ -74,6 +75,7 @@ private:
     void initState(GameDependencies game);
     void buildLayout();
     QWidget* buildChatPanel();
+    QHBoxLayout* buildInputRow(QWidget* panel, const QFont& chatFont);
     void scrollListToEnd();
     void scrollListToEndAfterFrame();
     bool needsServer(const QString& line) const;

@@ -1,7 +1,7 @@
 #include "Parser.h"
 
-#include "platform/ChatSocket.h"
-#include "platform/Console.h"
+#include "platform/chat_socket.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -40,14 +40,14 @@ int Parser::parse(const QString& line) const
         const CommandLine parts = splitCommand(line);
         return parseUserCommand(parts.command, parts.argument);
     }
-    return int(ParseCode::PlainOrServer);
+    return int(ParseCode::plainOrServer);
 }
 
 int Parser::parseServerLine(const QString& command, const QString& argument) const
 {
     if (command == QLatin1String("login") && onLogin)
         onLogin(argument.trimmed());
-    return int(ParseCode::PlainOrServer);
+    return int(ParseCode::plainOrServer);
 }
 
 int Parser::parseUserCommand(const QString& command, const QString& argument) const
@@ -56,16 +56,16 @@ int Parser::parseUserCommand(const QString& command, const QString& argument) co
         // The name goes out exactly as typed; the server trims it and answers with the result.
         if (chatSocket)
             chatSocket->sendText(QStringLiteral("<login:") + argument);
-        return int(ParseCode::LoginSent);
+        return int(ParseCode::loginSent);
     }
     if (command == QLatin1String("msg")) {
         Console::writeLine(QStringLiteral("메세지 : ") + argument);
-        return int(ParseCode::Message);
+        return int(ParseCode::message);
     }
     if (command == QLatin1String("quit")) {
         Console::writeLine(QStringLiteral("종료"));
-        return int(ParseCode::Quit);
+        return int(ParseCode::quit);
     }
     Console::writeLine(QStringLiteral("알 수 없는 명령"));
-    return int(ParseCode::Unknown);
+    return int(ParseCode::unknown);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/CameraComponent.h"
+#include "engine/camera_component.h"
 #include "functions/event_bus.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Game.h"
+#include "engine/game.h"
 #include "functions/direction.h"
 #include "tunnix_camera.h"
 #include "tunnix_world.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/World.h"
+#include "engine/world.h"
 #include "functions/event_bus.h"
 #include "game/game_dependencies.h"
 

@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "platform/Startup.h"
+#include "platform/startup.h"
 #include "platform/large_allocations.h"
 #include "support/scratch_settings.h"
 #include "support/sound_recorder.h"

@@ -1,6 +1,6 @@
 #include "load_cases.h"
 
-#include "../Stats.h"
+#include "../stats.h"
 
 #include <algorithm>
 #include <cstdio>

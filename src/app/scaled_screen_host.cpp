@@ -1,5 +1,7 @@
 #include "app/scaled_screen_host.h"
 
+#include "functions/game_function.h"
+
 ScaledScreenHost::ScaledScreenHost(QWidget& screen, double scale, QWidget* parent)
     : QGraphicsView(parent)
     , m_scale(scale)
@@ -11,7 +13,7 @@ ScaledScreenHost::ScaledScreenHost(QWidget& screen, double scale, QWidget* paren
     setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     // The screen paints all of itself: nothing of the scene lies behind it but a sliver of less
     // than a pixel at the edges, which takes the game's own dark brown.
-    setBackgroundBrush(QColor(42, 26, 18));
+    setBackgroundBrush(GameColors::pane);
     setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
 
     m_scene.setSceneRect(QRectF(QPointF(), QSizeF(screen.size())));

@@ -1,8 +1,8 @@
 #include "components/game_rect_button.h"
 
 #include "components/rounded_rectangle_component.h"
-#include "engine/Images.h"
-#include "engine/RectangleHitbox.h"
+#include "engine/images.h"
+#include "engine/rectangle_hitbox.h"
 
 GameRectButton::GameRectButton(Vector2 buttonSize, std::function<void()> action, std::unique_ptr<TextComponent> label)
     : buttonSize(buttonSize)

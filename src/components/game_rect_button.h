@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/NineSliceBoxComponent.h"
-#include "engine/PositionComponent.h"
-#include "engine/TapCallbacks.h"
-#include "engine/TextComponent.h"
+#include "engine/nine_slice_box_component.h"
+#include "engine/position_component.h"
+#include "engine/tap_callbacks.h"
+#include "engine/text_component.h"
 
 #include <QString>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "components/paint_text_component.h"
 
-#include "engine/Game.h"
-#include "engine/PixmapDrawing.h"
+#include "engine/game.h"
+#include "engine/pixmap_drawing.h"
 
 PaintTextComponent::PaintTextComponent(Vector2 position, TextStyle textStyle)
     : PositionComponent(position)
@@ -19,5 +19,5 @@ void PaintTextComponent::render(QPainter& painter)
     const QRectF target = textLayout.pictureRect().translated(position().toPointF());
     const QRectF clip = game() ? game()->deviceClip() : QRectF();
     drawScaledPixmap(painter, target, opacity(), clip,
-        [this](QSize pixels, qreal ratio) -> const QPixmap& { return textLayout.pixmapAt(pixels, ratio); });
+        [this](QSize pixels) -> const QPixmap& { return textLayout.pixmapAt(pixels); });
 }

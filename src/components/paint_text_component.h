@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/PositionComponent.h"
-#include "engine/TextPicture.h"
+#include "engine/position_component.h"
+#include "engine/text_picture.h"
 
 #include <QString>
 

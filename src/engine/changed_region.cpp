@@ -1,8 +1,8 @@
 #include "engine/changed_region.h"
 
-#include "engine/Component.h"
-#include "engine/Game.h"
-#include "engine/World.h"
+#include "engine/component.h"
+#include "engine/game.h"
+#include "engine/world.h"
 
 #include <algorithm>
 #include <cmath>

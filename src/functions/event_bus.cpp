@@ -1,6 +1,6 @@
 #include "functions/event_bus.h"
 
-#include "engine/PositionComponent.h"
+#include "engine/position_component.h"
 
 #include <algorithm>
 

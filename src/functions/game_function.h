@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TextStyle.h"
+#include "engine/text_style.h"
 
 #include <QColor>
 
@@ -11,6 +11,8 @@ inline const QColor black { 0, 0, 0 };
 inline const QColor grey { 158, 158, 158 };
 inline const QColor indigo { 63, 81, 181 };
 inline const QColor orangeAccent { 255, 171, 64 };
+// The dark earth around and behind the game's pictures.
+inline const QColor pane { 42, 26, 18 };
 }
 
 // The shared text style of every text in the game. One instance, made on first use.

@@ -1,8 +1,8 @@
 #include "game/block_component.h"
 
-#include "engine/Images.h"
-#include "engine/OpacityEffect.h"
-#include "engine/SpriteComponent.h"
+#include "engine/images.h"
+#include "engine/opacity_effect.h"
+#include "engine/sprite_component.h"
 #include "functions/event_bus.h"
 #include "functions/topics.h"
 #include "game/break_effects.h"

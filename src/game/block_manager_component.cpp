@@ -1,7 +1,7 @@
 #include "game/block_manager_component.h"
 
 #include "game/block_component.h"
-#include "platform/Console.h"
+#include "platform/console.h"
 #include "platform/sound_effects.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "game/bonus_rise.h"
 
-#include "engine/Images.h"
-#include "engine/SpriteComponent.h"
-#include "engine/TextComponent.h"
+#include "engine/images.h"
+#include "engine/sprite_component.h"
+#include "engine/text_component.h"
 #include "functions/game_function.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PositionComponent.h"
+#include "engine/position_component.h"
 
 #include <QColor>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "game/break_effects.h"
 
-#include "engine/CameraComponent.h"
-#include "engine/Game.h"
+#include "engine/camera_component.h"
+#include "engine/game.h"
 #include "game/block_component.h"
 #include "game/bonus_rise.h"
 #include "game/chip_burst.h"

@@ -1,7 +1,7 @@
 #include "game/clock_alarm.h"
 
-#include "engine/Game.h"
-#include "engine/PixmapDrawing.h"
+#include "engine/game.h"
+#include "engine/pixmap_drawing.h"
 #include "game/gui_time_component.h"
 #include "platform/sound_effects.h"
 
@@ -125,5 +125,5 @@ void ClockAlarm::render(QPainter& painter)
     static const SpritePtr glow = glowPicture();
     const QRectF clip = game() ? game()->deviceClip() : QRectF();
     drawScaledPixmap(painter, glowRect, m_glow, clip,
-        [](QSize pixels, qreal ratio) -> const QPixmap& { return glow->pixmapAt(pixels, ratio); });
+        [](QSize pixels) -> const QPixmap& { return glow->pixmapAt(pixels); });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SpriteComponent.h"
+#include "engine/sprite_component.h"
 
 // The controls, shown beside the field for a few seconds at the start of the first game after
 // start-up: the side arrows dig and step, the down arrow digs, the up arrow jumps. It fades in,

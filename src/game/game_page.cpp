@@ -1,8 +1,8 @@
 #include "game/game_page.h"
 
-#include "engine/Images.h"
-#include "engine/OpacityEffect.h"
-#include "engine/SpriteComponent.h"
+#include "engine/images.h"
+#include "engine/opacity_effect.h"
+#include "engine/sprite_component.h"
 #include "functions/event_bus.h"
 #include "functions/topics.h"
 #include "game/block_manager_component.h"
@@ -10,8 +10,8 @@
 #include "game/game_popup.h"
 #include "game/gui_time_component.h"
 #include "game/mole_character.h"
-#include "platform/BackgroundMusic.h"
-#include "platform/Console.h"
+#include "platform/background_music.h"
+#include "platform/console.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PositionComponent.h"
+#include "engine/position_component.h"
 #include "functions/event_bus.h"
 #include "functions/event_payload.h"
 #include "game/game_dependencies.h"

@@ -1,6 +1,6 @@
 #include "game/gui_time_component.h"
 
-#include "engine/SpriteComponent.h"
+#include "engine/sprite_component.h"
 
 namespace {
 

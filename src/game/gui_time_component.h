@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Images.h"
-#include "engine/PositionComponent.h"
+#include "engine/images.h"
+#include "engine/position_component.h"
 
 #include <QString>
 #include <map>

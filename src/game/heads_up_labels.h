@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PositionComponent.h"
+#include "engine/position_component.h"
 
 // Small labelled icons for the mole's two numbers: a downward arrow with "깊이" over the depth,
 // a bolt with "힘" over the power. They sit in the free strip above the numbers (which start

@@ -1,8 +1,8 @@
 #include "game/main_menu_page.h"
 
 #include "components/game_rect_button.h"
-#include "engine/Images.h"
-#include "engine/SpriteComponent.h"
+#include "engine/images.h"
+#include "engine/sprite_component.h"
 #include "functions/event_bus.h"
 #include "functions/topics.h"
 #include "functions/game_function.h"

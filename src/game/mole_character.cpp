@@ -1,13 +1,13 @@
 #include "game/mole_character.h"
 
-#include "engine/Images.h"
-#include "engine/SpriteComponent.h"
+#include "engine/images.h"
+#include "engine/sprite_component.h"
 #include "functions/event_bus.h"
 #include "functions/topics.h"
 #include "game/block_manager_component.h"
 #include "game/game_popup.h"
 #include "game/gui_time_component.h"
-#include "platform/Console.h"
+#include "platform/console.h"
 
 #include <algorithm>
 #include <limits>

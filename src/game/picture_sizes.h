@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Images.h"
+#include "engine/images.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "game/record_banner.h"
 
-#include "engine/TextComponent.h"
+#include "engine/text_component.h"
 #include "functions/game_function.h"
 #include "game/plaque.h"
 

@@ -1,7 +1,7 @@
 #include "game/sound_toggle.h"
 
-#include "engine/Images.h"
-#include "engine/SpriteComponent.h"
+#include "engine/images.h"
+#include "engine/sprite_component.h"
 #include "platform/sound_effects.h"
 #include "platform/sound_switch.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/PositionComponent.h"
-#include "engine/TapCallbacks.h"
+#include "engine/position_component.h"
+#include "engine/tap_callbacks.h"
 
 class SpriteComponent;
 

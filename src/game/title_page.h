@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PositionComponent.h"
+#include "engine/position_component.h"
 
 // The first screen: the title picture and text fade in over 1 s, hold for 0.1 s and fade out
 // over 1 s; then the screen removes itself and publishes "MainMenu".

@@ -1,6 +1,6 @@
 #include "platform/records.h"
 
-#include "platform/Console.h"
+#include "platform/console.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "platform/sound_effects.h"
 
-#include "platform/AssetPaths.h"
-#include "platform/Console.h"
+#include "platform/asset_paths.h"
+#include "platform/console.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "platform/sound_switch.h"
 
-#include "platform/BackgroundMusic.h"
+#include "platform/background_music.h"
 #include "platform/records.h"
 #include "platform/sound_effects.h"
 

@@ -5,7 +5,7 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
-#include "QtPrinters.h"
+#include "support/qt_printers.h"
 
 #include <iterator>
 

@@ -1,8 +1,9 @@
-#include "engine/FocusNode.h"
-#include "engine/GameView.h"
-#include "engine/OpacityEffect.h"
-#include "engine/SpriteComponent.h"
-#include "recorder.h"
+#include "engine/focus_node.h"
+#include "engine/game_view.h"
+#include "engine/opacity_effect.h"
+#include "engine/sprite_component.h"
+#include "support/recorder.h"
+#include "support/test_support.h"
 
 #include <QImage>
 #include <QPaintEvent>
@@ -11,13 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-SpritePtr squarePicture()
-{
-    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::red);
-    return std::make_shared<const Sprite>(QStringLiteral("square.png"), image);
-}
 
 // A game on a canvas, framed the way the view frames it: step, take what changed, draw.
 class ChangedRegionTest : public ::testing::Test {
@@ -131,50 +125,5 @@ TEST_F(ChangedRegionTest, AFadeRepaintsEveryFrameUntilItEnds)
     EXPECT_DOUBLE_EQ(sprite->opacity(), 0.0);
 }
 
-// The view itself: a still game costs no paint event at all, yet after-frame work still runs
-// once a frame; a change paints just its region.
-class PaintCounter : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            regions.push_back(static_cast<QPaintEvent*>(event)->region());
-        return false;
-    }
-    std::vector<QRegion> regions;
-};
-
-TEST(GameViewRepaintTest, AStillGamePaintsNothingButEveryFrameIsAnnounced)
-{
-    std::unique_ptr<Game> game = makePlainGame();
-    auto* sprite = game->world()->add(std::make_unique<SpriteComponent>(squarePicture(), Vector2 { 0, 0 }));
-    FocusNode focus;
-    GameView view(std::move(game), focus);
-    view.setLoopRunning(false);
-    view.resize(960, 525);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    int announced = 0;
-    QObject::connect(&view, &GameView::framePainted, [&announced] { ++announced; });
-    view.advance(0.0);
-    QCoreApplication::processEvents();
-
-    PaintCounter paints;
-    view.installEventFilter(&paints);
-    announced = 0;
-    for (int index = 0; index < 30; ++index) {
-        view.advance(1.0 / 60.0);
-        QCoreApplication::processEvents();
-    }
-    EXPECT_TRUE(paints.regions.empty());
-    EXPECT_EQ(announced, 30);
-
-    sprite->setOpacity(0.5);
-    view.advance(1.0 / 60.0);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(paints.regions.size(), 1u);
-    EXPECT_EQ(paints.regions.front(), QRegion(ChangedRegion::cover(QRectF(480, 262.5, 50, 50))));
-    EXPECT_EQ(announced, 31);
-}
 
 }

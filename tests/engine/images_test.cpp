@@ -1,4 +1,4 @@
-#include "engine/Images.h"
+#include "engine/images.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -78,7 +78,7 @@ TEST_F(ImagesTest, UnplannedPicturesKeepTheirOriginalInTheFormatThePainterCopies
     EXPECT_EQ(opaque->image().format(), QImage::Format_RGB32);
     EXPECT_EQ(clear->image().format(), QImage::Format_ARGB32_Premultiplied);
     EXPECT_EQ(images.load(QStringLiteral("opaque.png")), opaque) << "decoded once, shared";
-    EXPECT_EQ(opaque->pixmapAt({ 50, 25 }, 1.0).size(), QSize(50, 25));
+    EXPECT_EQ(opaque->pixmapAt({ 50, 25 }).size(), QSize(50, 25));
     EXPECT_FALSE(opaque->image().isNull()) << "an unplanned picture may be drawn at any size";
 }
 
@@ -98,16 +98,16 @@ TEST_F(ImagesTest, APlannedPictureIsDecodedAtItsDrawnSizeAwayFromTheGuiThreadAnd
     const SpritePtr opaque = images.load(QStringLiteral("opaque.png"));
     EXPECT_TRUE(opaque->image().isNull());
     EXPECT_EQ(opaque->imageSize(), QSize(200, 100)) << "the file's own size, for components without one";
-    const QImage drawn = opaque->pixmapAt({ 50, 25 }, 1.0).toImage();
+    const QImage drawn = opaque->pixmapAt({ 50, 25 }).toImage();
     const QImage wholeThenScaled = QImage(folder.filePath(QStringLiteral("opaque.png")))
                                        .convertToFormat(QImage::Format_RGB32)
                                        .scaled(50, 25, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     EXPECT_EQ(drawn.convertToFormat(QImage::Format_RGB32), wholeThenScaled) << "the same pixels as scaling the original";
-    EXPECT_EQ(images.load(QStringLiteral("clear.png"))->pixmapAt({ 30, 30 }, 1.0).size(), QSize(30, 30));
+    EXPECT_EQ(images.load(QStringLiteral("clear.png"))->pixmapAt({ 30, 30 }).size(), QSize(30, 30));
     EXPECT_EQ(images.decodedAgainCount(), 0);
 
     // A size nobody planned is decoded again from the file, and counted.
-    EXPECT_EQ(opaque->pixmapAt({ 120, 60 }, 1.0).size(), QSize(120, 60));
+    EXPECT_EQ(opaque->pixmapAt({ 120, 60 }).size(), QSize(120, 60));
     EXPECT_EQ(images.decodedAgainCount(), 1);
     EXPECT_TRUE(failures.isEmpty());
 }
@@ -119,7 +119,7 @@ TEST_F(ImagesTest, APictureAskedForWhileItIsDecodedIsWaitedFor)
     const SpritePtr opaque = images.load(QStringLiteral("opaque.png"));
     ASSERT_FALSE(opaque->isNull());
     EXPECT_FALSE(images.isDecoding());
-    EXPECT_EQ(opaque->pixmapAt({ 100, 50 }, 1.0).size(), QSize(100, 50));
+    EXPECT_EQ(opaque->pixmapAt({ 100, 50 }).size(), QSize(100, 50));
     EXPECT_EQ(images.decodedAgainCount(), 0);
     // The worker's own hand-over comes later and changes nothing.
     QCoreApplication::processEvents();
@@ -132,9 +132,9 @@ TEST_F(ImagesTest, APlannedPictureDecodedWholeLetsItsOriginalGoOnceItsCopyExists
     images.planDrawnSizes({ { QStringLiteral("opaque.png"), { 100, 50 } } });
     const SpritePtr opaque = images.load(QStringLiteral("opaque.png"));
     EXPECT_FALSE(opaque->image().isNull());
-    EXPECT_EQ(opaque->pixmapAt({ 81, 41 }, 1.0).size(), QSize(81, 41));
+    EXPECT_EQ(opaque->pixmapAt({ 81, 41 }).size(), QSize(81, 41));
     EXPECT_TRUE(opaque->image().isNull());
-    EXPECT_EQ(opaque->pixmapAt({ 81, 41 }, 1.0).size(), QSize(81, 41));
+    EXPECT_EQ(opaque->pixmapAt({ 81, 41 }).size(), QSize(81, 41));
     EXPECT_EQ(images.decodedAgainCount(), 0);
 }
 
@@ -158,6 +158,29 @@ TEST_F(ImagesTest, PixelsThatCannotBeDecodedAreReportedWithTheFileAndDrawNothing
     const SpritePtr broken = images.load(QStringLiteral("opaque.png"));
     EXPECT_TRUE(broken->isNull());
     EXPECT_EQ(failures.size(), 1) << "reported once";
+}
+
+
+// A sprite keeps one copy per drawn size: asked again, the same copy comes back; a fifth size
+// lets the oldest go; every copy has the picture's pixels at its size.
+TEST(ImagesSpriteCopiesTest, OneCopyPerSizeAtMostFour)
+{
+    QImage red(40, 20, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    const Sprite sprite(QStringLiteral("red.png"), red);
+
+    const qint64 first = sprite.pixmapAt({ 80, 40 }).cacheKey();
+    EXPECT_EQ(sprite.pixmapAt({ 80, 40 }).cacheKey(), first) << "a second frame reuses the copy";
+    EXPECT_EQ(sprite.scaledCopies(), 1u);
+
+    const QSize sizes[] = { { 10, 5 }, { 20, 10 }, { 30, 15 }, { 50, 25 } };
+    for (const QSize& size : sizes) {
+        const QPixmap& copy = sprite.pixmapAt(size);
+        EXPECT_EQ(copy.size(), size);
+        EXPECT_EQ(copy.toImage().pixelColor(size.width() / 2, size.height() / 2), QColor(Qt::red));
+    }
+    EXPECT_EQ(sprite.scaledCopies(), 4u) << "no more than four sizes are kept";
+    EXPECT_NE(sprite.pixmapAt({ 80, 40 }).cacheKey(), first) << "the oldest size was let go";
 }
 
 }

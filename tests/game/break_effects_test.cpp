@@ -1,9 +1,9 @@
-#include "engine/CameraComponent.h"
+#include "engine/camera_component.h"
 #include "game/block_component.h"
 #include "game/bonus_rise.h"
 #include "game/break_effects.h"
 #include "game/chip_burst.h"
-#include "gameplay_support.h"
+#include "support/gameplay_support.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -12,7 +12,7 @@ namespace {
 
 // A block field in a running game under the game's camera, which stands at the world origin:
 // the view shows world y -525 to 525, that is rows 0 to 3 of the field.
-class BreakSights : public ::testing::Test {
+class BreakEffectsTest : public ::testing::Test {
 protected:
     BlockManagerComponent* makeField(FieldLayout layout)
     {
@@ -33,7 +33,7 @@ protected:
     std::unique_ptr<Game> game = makeCameraGame();
 };
 
-TEST_F(BreakSights, ABlockBreakingInViewThrowsOneBurstOfItsColourFromItsCentreGoneBeforeTheBlock)
+TEST_F(BreakEffectsTest, ABlockBreakingInViewThrowsOneBurstOfItsColourFromItsCentreGoneBeforeTheBlock)
 {
     BlockManagerComponent* field = makeField(rowsLayout({ "121212", "212121" }));
     ASSERT_TRUE(field->hitBlock({ -2.0f, 0.0f }, 100));
@@ -55,7 +55,7 @@ TEST_F(BreakSights, ABlockBreakingInViewThrowsOneBurstOfItsColourFromItsCentreGo
 }
 
 // Every kind's chips are its own picture, and every picture is shipped.
-TEST_F(BreakSights, EveryKindHasItsOwnChipPicture)
+TEST_F(BreakEffectsTest, EveryKindHasItsOwnChipPicture)
 {
     QStringList names;
     for (int index = 0; index < blockTypeCount; ++index) {
@@ -68,7 +68,7 @@ TEST_F(BreakSights, EveryKindHasItsOwnChipPicture)
 
 // Row 0 holds a group of five block1s across columns -3 to 1; row 1 a group of three below the
 // first. Breaking one breaks all eight, and each throws its own burst.
-TEST_F(BreakSights, AGroupBreakThrowsOneBurstPerBlock)
+TEST_F(BreakEffectsTest, AGroupBreakThrowsOneBurstPerBlock)
 {
     BlockManagerComponent* field = makeField(rowsLayout({ "111112", "111222", "222111" }));
     ASSERT_TRUE(field->hitBlock({ 0.0f, 0.0f }, 100));
@@ -84,7 +84,7 @@ TEST_F(BreakSights, AGroupBreakThrowsOneBurstPerBlock)
 }
 
 // The camera shows rows 0 to 3; a group reaching down to row 9 throws bursts only in view.
-TEST_F(BreakSights, BlocksOutOfViewThrowNothing)
+TEST_F(BreakEffectsTest, BlocksOutOfViewThrowNothing)
 {
     BlockManagerComponent* field = makeField([](int column, int row) {
         if (column == 0 && row < 10)
@@ -111,9 +111,9 @@ struct Bonus {
     const char* icon;
 };
 
-class BreakSightsBonus : public BreakSights, public ::testing::WithParamInterface<Bonus> { };
+class BreakEffectsBonusTest : public BreakEffectsTest, public ::testing::WithParamInterface<Bonus> { };
 
-TEST_P(BreakSightsBonus, AnItemBoxsBonusRisesFromItAndFadesAway)
+TEST_P(BreakEffectsBonusTest, AnItemBoxsBonusRisesFromItAndFadesAway)
 {
     const Bonus& bonus = GetParam();
     BlockManagerComponent* field = makeField([&](int column, int row) {
@@ -146,11 +146,11 @@ TEST_P(BreakSightsBonus, AnItemBoxsBonusRisesFromItAndFadesAway)
     EXPECT_TRUE(bonuses().empty()) << "gone after " << BonusRise::lifetime << " s";
 }
 
-INSTANTIATE_TEST_SUITE_P(Gameplay, BreakSightsBonus,
+INSTANTIATE_TEST_SUITE_P(Gameplay, BreakEffectsBonusTest,
     ::testing::Values(Bonus { BlockType::item1, "+10", "icon_clock.png" }, Bonus { BlockType::item2, "+1", "icon_power.png" }));
 
 // A block on its own outside any game makes nothing: there is no view to show it in.
-TEST(BreakSightsOutsideAGame, NothingIsMade)
+TEST(BreakEffectsOutsideAGameTest, NothingIsMade)
 {
     World world;
     BlockComponent* block = world.add(std::make_unique<BlockComponent>(Vector2 { 0.0f, 0.0f }, 300, BlockType::item1));

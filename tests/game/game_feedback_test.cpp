@@ -1,5 +1,5 @@
-#include "engine/SpriteComponent.h"
-#include "engine/TextComponent.h"
+#include "engine/sprite_component.h"
+#include "engine/text_component.h"
 #include "game/bonus_rise.h"
 #include "game/chip_burst.h"
 #include "game/clock_alarm.h"
@@ -9,7 +9,7 @@
 #include "game/gui_time_component.h"
 #include "game/record_banner.h"
 #include "game/record_board.h"
-#include "session_driver.h"
+#include "support/session_driver.h"
 #include "support/scratch_settings.h"
 
 #include <QFile>
@@ -34,7 +34,7 @@ BlockType quickColumn(int column, int row)
     return cycle[size_t(row % 4)];
 }
 
-class FeedbackRecords : public ::testing::Test {
+class GameFeedbackRecordsTest : public ::testing::Test {
 protected:
     // The two texts of the record plaque on the menu now shown.
     QStringList menuRecords()
@@ -85,7 +85,7 @@ protected:
 
 // A whole evening: the menu shows what was kept, a beaten record says so under the popup, and
 // leaving the game takes the line away with it.
-TEST_F(FeedbackRecords, TheMenuShowsTheRecordsAndABeatenOneIsAnnouncedUnderThePopup)
+TEST_F(GameFeedbackRecordsTest, TheMenuShowsTheRecordsAndABeatenOneIsAnnouncedUnderThePopup)
 {
     ASSERT_TRUE(session.reachMainMenu());
     EXPECT_EQ(menuRecords(), (QStringList { QStringLiteral("최단 시간 -"), QStringLiteral("최고 깊이 -") }));
@@ -116,7 +116,7 @@ TEST_F(FeedbackRecords, TheMenuShowsTheRecordsAndABeatenOneIsAnnouncedUnderThePo
 }
 
 // The time to the bottom is the time the game ran, counted frame by frame.
-TEST_F(FeedbackRecords, ReachingTheBottomFasterThanBeforeIsANewRecordOfTheTimePlayed)
+TEST_F(GameFeedbackRecordsTest, ReachingTheBottomFasterThanBeforeIsANewRecordOfTheTimePlayed)
 {
     {
         QFile file(records.path());
@@ -147,7 +147,7 @@ TEST_F(FeedbackRecords, ReachingTheBottomFasterThanBeforeIsANewRecordOfTheTimePl
 namespace {
 
 // A game screen under the game's camera, as the game screen tests build it.
-class FeedbackSights : public ::testing::Test {
+class GameFeedbackSightsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -194,7 +194,7 @@ protected:
 
 // The items the rules place stay where they are; the labels sit in the strip above the numbers,
 // over nothing the rules place.
-TEST_F(FeedbackSights, DepthAndPowerGetLabelledIconsInTheFreeStripAboveThem)
+TEST_F(GameFeedbackSightsTest, DepthAndPowerGetLabelledIconsInTheFreeStripAboveThem)
 {
     const HeadsUpLabels* labels = page->feedback().labels();
     ASSERT_NE(labels, nullptr);
@@ -226,7 +226,7 @@ TEST_F(FeedbackSights, DepthAndPowerGetLabelledIconsInTheFreeStripAboveThem)
 
 // The clock in the last ten seconds: red digits and a glow pulsing once a second; a time box
 // that brings it back above ten seconds brings the plain digits back.
-TEST_F(FeedbackSights, TheClockTurnsRedAndPulsesInTheLastTenSeconds)
+TEST_F(GameFeedbackSightsTest, TheClockTurnsRedAndPulsesInTheLastTenSeconds)
 {
     const ClockAlarm* alarm = page->feedback().clockAlarm();
     ASSERT_NE(alarm, nullptr);
@@ -263,7 +263,7 @@ TEST_F(FeedbackSights, TheClockTurnsRedAndPulsesInTheLastTenSeconds)
 }
 
 // The first game after start-up shows the controls for a few seconds; the next one does not.
-TEST_F(FeedbackSights, TheControlsShowInTheFirstGameOnlyAndForAFewSeconds)
+TEST_F(GameFeedbackSightsTest, TheControlsShowInTheFirstGameOnlyAndForAFewSeconds)
 {
     const ControlsHint* hint = page->feedback().controlsHint();
     ASSERT_NE(hint, nullptr);
@@ -289,7 +289,7 @@ TEST_F(FeedbackSights, TheControlsShowInTheFirstGameOnlyAndForAFewSeconds)
     EXPECT_TRUE(findAll<ControlsHint>(game->camera()->viewport()).empty());
 }
 
-TEST_F(FeedbackSights, RemovingTheGameTakesEveryAddedItemOffTheHeadsUpLayer)
+TEST_F(GameFeedbackSightsTest, RemovingTheGameTakesEveryAddedItemOffTheHeadsUpLayer)
 {
     frame(61.0);
     page->removeFromParent();
@@ -303,7 +303,7 @@ TEST_F(FeedbackSights, RemovingTheGameTakesEveryAddedItemOffTheHeadsUpLayer)
 namespace {
 
 // The chips and the bonus of a box the mole digs fly over the mole, not behind it.
-TEST_F(FeedbackSights, BreakEffectsFlyOverTheMole)
+TEST_F(GameFeedbackSightsTest, BreakEffectsFlyOverTheMole)
 {
     page->removeFromParent();
     frame(0.0);

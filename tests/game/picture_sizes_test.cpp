@@ -1,14 +1,14 @@
-#include "engine/CameraComponent.h"
-#include "engine/FocusNode.h"
-#include "engine/GameView.h"
+#include "engine/camera_component.h"
+#include "engine/focus_node.h"
+#include "engine/game_view.h"
 #include "functions/event_bus.h"
 #include "game/game_page.h"
 #include "game/main_menu_page.h"
 #include "game/mole_character.h"
 #include "game/picture_sizes.h"
-#include "gameplay_support.h"
-#include "platform/AssetManifest.h"
-#include "platform/Startup.h"
+#include "support/gameplay_support.h"
+#include "platform/asset_manifest.h"
+#include "platform/startup.h"
 #include "tunnix_frame.h"
 
 #include <QTest>
@@ -44,7 +44,7 @@ TEST(PictureSizesTest, PlansEveryPictureOfTheManifestButTheOnesCutOrUsedWhole)
 
 // The game started the way the program starts it, on panes of two sizes: every picture is decoded
 // at the size it is then drawn at, none is decoded twice, and no original is left behind.
-class PlannedPictures : public ::testing::TestWithParam<QSize> {
+class PictureSizesPlannedTest : public ::testing::TestWithParam<QSize> {
 protected:
     void SetUp() override
     {
@@ -108,7 +108,7 @@ protected:
     std::unique_ptr<GameView> view;
 };
 
-TEST_P(PlannedPictures, AWholeSessionDrawsEveryPictureAtItsPlannedSize)
+TEST_P(PictureSizesPlannedTest, AWholeSessionDrawsEveryPictureAtItsPlannedSize)
 {
     play(50);
     ASSERT_FALSE(findAll<MainMenuPage>(*root.world()).empty());
@@ -166,7 +166,7 @@ TEST_P(PlannedPictures, AWholeSessionDrawsEveryPictureAtItsPlannedSize)
     EXPECT_FALSE(images.holds(QStringLiteral("title.png")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Panes, PlannedPictures, ::testing::Values(QSize(1560, 1080), QSize(1200, 500)),
+INSTANTIATE_TEST_SUITE_P(Panes, PictureSizesPlannedTest, ::testing::Values(QSize(1560, 1080), QSize(1200, 500)),
     [](const ::testing::TestParamInfo<QSize>& info) {
         return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
     });

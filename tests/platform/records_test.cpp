@@ -1,4 +1,4 @@
-#include "chat/ConsoleCapture.h"
+#include "support/console_capture.h"
 #include "platform/records.h"
 
 #include <QDir>
@@ -12,7 +12,7 @@
 namespace {
 
 // A folder of real files for one test.
-class RecordsFile : public ::testing::Test {
+class RecordsFileTest : public ::testing::Test {
 protected:
     QString path(const QString& name = QStringLiteral("Tunnix.ini")) const { return m_folder.filePath(name); }
 
@@ -38,7 +38,7 @@ private:
     QTemporaryDir m_folder;
 };
 
-TEST_F(RecordsFile, AMissingFileStartsWithNoRecordAndOneLineThenTheFirstResultIsKeptForTheNextRun)
+TEST_F(RecordsFileTest, AMissingFileStartsWithNoRecordAndOneLineThenTheFirstResultIsKeptForTheNextRun)
 {
     {
         Records records(path());
@@ -69,7 +69,7 @@ struct Step {
 };
 
 // One player's evening: what each game beats and what the records hold afterwards.
-TEST_F(RecordsFile, KeepsTheFastestTimeAndTheGreatestDepthAndSaysWhichOneFell)
+TEST_F(RecordsFileTest, KeepsTheFastestTimeAndTheGreatestDepthAndSaysWhichOneFell)
 {
     const Step evening[] = {
         { timeOut(0), false, false, std::nullopt, std::nullopt }, // never dug: nothing to keep
@@ -103,10 +103,10 @@ struct Damage {
     QByteArray bytes;
 };
 
-class RecordsDamagedFile : public RecordsFile, public ::testing::WithParamInterface<Damage> { };
+class RecordsDamagedFileTest : public RecordsFileTest, public ::testing::WithParamInterface<Damage> { };
 
 // A damaged file: no record, sound on, one line; the damaged bytes are kept beside a fresh file.
-TEST_P(RecordsDamagedFile, StartsWithNoRecordKeepsTheDamagedBytesAndWritesAFreshFile)
+TEST_P(RecordsDamagedFileTest, StartsWithNoRecordKeepsTheDamagedBytesAndWritesAFreshFile)
 {
     const QByteArray damaged = GetParam().bytes;
     write(damaged);
@@ -126,7 +126,7 @@ TEST_P(RecordsDamagedFile, StartsWithNoRecordKeepsTheDamagedBytesAndWritesAFresh
 // Bytes with a NUL among them, so their length is that of the array, not of a C string.
 constexpr char binaryBytes[] = "\x00\x01\x02\xff\xfe garbage \n[[[ ===\n";
 
-INSTANTIATE_TEST_SUITE_P(Records, RecordsDamagedFile,
+INSTANTIATE_TEST_SUITE_P(Records, RecordsDamagedFileTest,
     ::testing::Values(Damage { "binary", QByteArray(binaryBytes, sizeof binaryBytes - 1) },
         Damage { "broken_section", "[records\nfastestSeconds=40\n" },
         Damage { "time_not_a_number", "[records]\nfastestSeconds=fast\n" },
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Records, RecordsDamagedFile,
         Damage { "someone_elses_file", "[window]\nwidth=800\n" }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RecordsFile, AnEmptyFileIsNoRecordWithoutComplaint)
+TEST_F(RecordsFileTest, AnEmptyFileIsNoRecordWithoutComplaint)
 {
     write(QByteArray());
     Records records(path());
@@ -148,7 +148,7 @@ TEST_F(RecordsFile, AnEmptyFileIsNoRecordWithoutComplaint)
 
 // A folder where the file should be: it can be neither read nor written. One line, and this
 // run's records still count in memory.
-TEST_F(RecordsFile, APathThatIsAFolderGivesOneLineAndTheRunKeepsItsRecordsInMemory)
+TEST_F(RecordsFileTest, APathThatIsAFolderGivesOneLineAndTheRunKeepsItsRecordsInMemory)
 {
     ASSERT_TRUE(QDir().mkpath(path()));
     Records records(path());
@@ -164,7 +164,7 @@ TEST_F(RecordsFile, APathThatIsAFolderGivesOneLineAndTheRunKeepsItsRecordsInMemo
 }
 
 // The settings folder cannot be made: a regular file stands where a folder should be.
-TEST_F(RecordsFile, AnUnwritableLocationGivesOneLineAndTheRunKeepsItsRecordsInMemory)
+TEST_F(RecordsFileTest, AnUnwritableLocationGivesOneLineAndTheRunKeepsItsRecordsInMemory)
 {
     write("not a folder", QStringLiteral("blocker"));
     const QString inside = path(QStringLiteral("blocker")) + QStringLiteral("/Tunnix/Tunnix.ini");
@@ -180,7 +180,7 @@ TEST_F(RecordsFile, AnUnwritableLocationGivesOneLineAndTheRunKeepsItsRecordsInMe
 }
 
 // A file that was fine at start-up and can no longer be written: one line at the first save.
-TEST_F(RecordsFile, AFileThatCanNoLongerBeWrittenCostsOneLineAtTheFirstSave)
+TEST_F(RecordsFileTest, AFileThatCanNoLongerBeWrittenCostsOneLineAtTheFirstSave)
 {
     write("[records]\ngreatestDepth=10\n", QStringLiteral("Tunnix.ini"));
     const QString folderPath = path(QStringLiteral("settings"));
@@ -200,7 +200,7 @@ TEST_F(RecordsFile, AFileThatCanNoLongerBeWrittenCostsOneLineAtTheFirstSave)
     EXPECT_TRUE(console.lines()[0].contains(QStringLiteral("cannot write"))) << console.lines()[0].toStdString();
 }
 
-TEST_F(RecordsFile, TheDefaultFileLiesInTheUsersSettingsLocation)
+TEST_F(RecordsFileTest, TheDefaultFileLiesInTheUsersSettingsLocation)
 {
     // The test program points the user's settings location at a scratch folder.
     QSettings probe(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tunnix"), QStringLiteral("Tunnix"));

@@ -1,6 +1,6 @@
-#include "chat/ConsoleCapture.h"
-#include "platform/AssetPaths.h"
-#include "platform/BackgroundMusic.h"
+#include "support/console_capture.h"
+#include "platform/asset_paths.h"
+#include "platform/background_music.h"
 #include "platform/records.h"
 #include "platform/sound_effects.h"
 #include "platform/sound_switch.h"
@@ -50,14 +50,14 @@ int mostAtOnce(const std::vector<ScopedSoundRecorder::Start>& starts, const QStr
     return most;
 }
 
-class SoundEffectsRules : public ::testing::Test {
+class SoundEffectsRulesTest : public ::testing::Test {
 protected:
     void SetUp() override { sound.advancePerReadingMs = 0; }
     SoundEffects& effects = SoundEffects::instance();
     ScopedSoundRecorder sound;
 };
 
-TEST_F(SoundEffectsRules, EveryEffectHasItsShippedFileAndPlaysItUnderTheMusic)
+TEST_F(SoundEffectsRulesTest, EveryEffectHasItsShippedFileAndPlaysItUnderTheMusic)
 {
     const QStringList files = SoundEffects::fileNames();
     EXPECT_EQ(files.size(), soundEffectCount);
@@ -79,7 +79,7 @@ TEST_F(SoundEffectsRules, EveryEffectHasItsShippedFileAndPlaysItUnderTheMusic)
 
 // Fifty presses a second for two seconds: the hit sounds at most 25 times a second, never
 // more than two at once, and it still sounds all along.
-TEST_F(SoundEffectsRules, AHitPressedFiftyTimesASecondNeitherStacksNorFallsSilent)
+TEST_F(SoundEffectsRulesTest, AHitPressedFiftyTimesASecondNeitherStacksNorFallsSilent)
 {
     for (int press = 0; press < 100; ++press) {
         effects.play(SoundEffect::hit);
@@ -93,7 +93,7 @@ TEST_F(SoundEffectsRules, AHitPressedFiftyTimesASecondNeitherStacksNorFallsSilen
 }
 
 // Different effects never hold each other back, and a burst of breaks overlaps within limits.
-TEST_F(SoundEffectsRules, EffectsOverlapEachOtherAndEachKeepsItsOwnLimit)
+TEST_F(SoundEffectsRulesTest, EffectsOverlapEachOtherAndEachKeepsItsOwnLimit)
 {
     effects.play(SoundEffect::hit);
     effects.play(SoundEffect::blockBreak);
@@ -114,7 +114,7 @@ TEST_F(SoundEffectsRules, EffectsOverlapEachOtherAndEachKeepsItsOwnLimit)
     EXPECT_LE(mostAtOnce(sound.starts, QStringLiteral("break.wav")), 3);
 }
 
-TEST_F(SoundEffectsRules, SwitchedOffEverythingStopsAtOnceAndNothingSoundsUntilSwitchedOn)
+TEST_F(SoundEffectsRulesTest, SwitchedOffEverythingStopsAtOnceAndNothingSoundsUntilSwitchedOn)
 {
     effects.play(SoundEffect::success);
     const int stopsBefore = sound.stops;
@@ -129,47 +129,8 @@ TEST_F(SoundEffectsRules, SwitchedOffEverythingStopsAtOnceAndNothingSoundsUntilS
     EXPECT_EQ(sound.played().back(), QStringLiteral("hit.wav"));
 }
 
-// The switch silences the music too, remembers its position with the records, and brings
-// back the music that was playing.
-TEST(SoundSwitch, SilencesMusicAndEffectsTogetherAndIsRememberedWithTheRecords)
-{
-    ScopedRecordsFile records;
-    ScopedSoundRecorder sound;
-    struct Calls final : BackgroundMusic::Backend {
-        explicit Calls(QStringList* log) : log(log) { }
-        void play(const QString& path, double, bool) override { log->append(QStringLiteral("play ") + QFileInfo(path).fileName()); }
-        void stop() override { log->append(QStringLiteral("stop")); }
-        QStringList* log;
-    };
-    QStringList music;
-    BackgroundMusic::instance().setBackendForTests(std::make_unique<Calls>(&music));
-    BackgroundMusic::instance().play(QStringLiteral("intro.mp3"), 0.5);
-
-    SoundSwitch::setOn(false);
-    EXPECT_FALSE(SoundSwitch::isOn());
-    EXPECT_EQ(Records(records.path()).soundOn(), false) << "kept for the next run";
-    SoundEffects::instance().play(SoundEffect::click);
-    BackgroundMusic::instance().play(QStringLiteral("intro.mp3"), 0.5);
-    EXPECT_TRUE(sound.starts.empty());
-    EXPECT_EQ(music, (QStringList { QStringLiteral("play intro.mp3"), QStringLiteral("stop") }));
-
-    SoundSwitch::setOn(true);
-    EXPECT_EQ(music.back(), QStringLiteral("play intro.mp3")) << "the music asked for comes back";
-    SoundEffects::instance().play(SoundEffect::click);
-    EXPECT_EQ(sound.played(), QStringList { QStringLiteral("click.wav") });
-
-    // A new run starts as the player left it.
-    SoundSwitch::setOn(false);
-    Records::instance().open(records.path());
-    SoundSwitch::applySaved();
-    EXPECT_TRUE(BackgroundMusic::instance().isMuted());
-    EXPECT_FALSE(SoundEffects::instance().isEnabled());
-    SoundSwitch::setOn(true);
-    BackgroundMusic::instance().setBackendForTests(nullptr);
-}
-
 // With Qt Multimedia itself: a missing file is one console line, and the game goes on.
-TEST(SoundEffectsOnThisMachine, AMissingFileIsOneLineAndSilence)
+TEST(SoundEffectsOnThisMachineTest, AMissingFileIsOneLineAndSilence)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("audio"))));
@@ -188,7 +149,7 @@ TEST(SoundEffectsOnThisMachine, AMissingFileIsOneLineAndSilence)
 }
 
 // The machines this runs on have no sound card: one line says so, whatever plays after.
-TEST(SoundEffectsOnThisMachine, NoAudioDeviceIsOneLineAndSilence)
+TEST(SoundEffectsOnThisMachineTest, NoAudioDeviceIsOneLineAndSilence)
 {
     if (!QMediaDevices::defaultAudioOutput().isNull())
         GTEST_SKIP() << "this machine has an audio output; the line is for machines without one";

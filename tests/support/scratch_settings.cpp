@@ -1,6 +1,6 @@
 #include "support/scratch_settings.h"
 
-#include "platform/Console.h"
+#include "platform/console.h"
 #include "platform/records.h"
 
 #include <QSettings>

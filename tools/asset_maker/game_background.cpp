@@ -158,7 +158,7 @@ void paintBurrow(QPainter& p)
     p.save();
     p.translate(300 - 80 * 0.8, 2692 - 160 * 0.8);
     p.scale(0.8, 0.8);
-    paintMole(p, MolePose::Front);
+    paintMole(p, MolePose::front);
     p.restore();
     paintLantern(p, {390, 2560}, 6, 34);
 }

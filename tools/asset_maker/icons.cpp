@@ -23,7 +23,7 @@ void paintAppIconArt(QPainter& p)
     p.setClipPath(badge.intersected(visible));
     p.translate(128 - 80 * 1.35, 2);
     p.scale(1.35, 1.35);
-    paintMole(p, MolePose::Front);
+    paintMole(p, MolePose::front);
     p.restore();
     // The front lip of the hole hides where the mole's body is cut off.
     QPainterPath lower;

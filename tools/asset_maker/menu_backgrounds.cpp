@@ -68,7 +68,7 @@ void paintMound(QPainter& p, QPointF base, qreal size, bool withMole)
         QPainterPath above;
         above.addRect(QRectF(0, 0, width, base.y() - size * 0.15));
         p.setClipPath(above);
-        paintMoleAt(p, base + QPointF(0, size * 0.3), size / 110.0, MolePose::Front);
+        paintMoleAt(p, base + QPointF(0, size * 0.3), size / 110.0, MolePose::front);
         p.restore();
     }
     QPainterPath mound;
@@ -117,7 +117,7 @@ QImage paintTitle()
     tunnel.cubicTo(1480, 840, 1540, 780, 1540, 720);
     paintTunnel(p, tunnel, 84, topsoil);
     paintLantern(p, {1010, 918}, 4, 36);
-    paintMoleAt(p, {760, 990}, 0.62, MolePose::Left);
+    paintMoleAt(p, {760, 990}, 0.62, MolePose::left);
     paintMound(p, {380, grassLine + 8}, 120, true);
     paintMound(p, {1540, grassLine + 8}, 90, false);
 
@@ -159,7 +159,7 @@ QImage paintMainPage()
     p.strokePath(chamber, QPen(mix(midEarth, Qt::white, 0.12), 18));
     paintShape(p, chamber, mix(midEarth, outline, 0.5), 0, 5.0);
     p.fillPath(ellipse({960, 955}, 400, 22), mix(midEarth, outline, 0.3));
-    paintMoleAt(p, {580, 960}, 0.8, MolePose::Right);
+    paintMoleAt(p, {580, 960}, 0.8, MolePose::right);
     paintLantern(p, {1350, 720}, 20, 38);
 
     paintStone(p, {120, 960}, 54, QColor(0xA8, 0x9A, 0x8E), -6);

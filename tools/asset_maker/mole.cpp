@@ -29,14 +29,14 @@ struct Limbs {
 Limbs limbsFor(MolePose pose)
 {
     switch (pose) {
-    case MolePose::Left:
+    case MolePose::left:
         return {{62, 108}, {36, 126}, {104, 100}, {122, 84}, 60, -120, {56, 151}, {102, 151}};
-    case MolePose::Dig:
+    case MolePose::dig:
         return {{54, 110}, {60, 136}, {106, 110}, {100, 136}, 8, -8, {50, 152}, {110, 152}};
-    case MolePose::Jump:
+    case MolePose::jump:
         return {{44, 80}, {24, 34}, {116, 80}, {136, 34}, 160, -160, {60, 151}, {100, 151}};
-    case MolePose::Front:
-    case MolePose::Right:
+    case MolePose::front:
+    case MolePose::right:
         break;
     }
     return {{48, 104}, {30, 118}, {112, 104}, {130, 118}, 35, -35, {58, 151}, {102, 151}};
@@ -94,7 +94,7 @@ void paintBody(QPainter& p, int facing)
 
 void paintEye(QPainter& p, QPointF centre, MoleMood mood)
 {
-    if (mood == MoleMood::Dizzy) {
+    if (mood == MoleMood::dizzy) {
         QPainterPath swirl;
         for (int i = 0; i <= 40; ++i) {
             const qreal a = i * 0.45;
@@ -124,8 +124,8 @@ void paintFace(QPainter& p, int facing, MoleMood mood)
     // A small open smile with one buck tooth.
     QPainterPath mouth;
     mouth.moveTo(snout + QPointF(-9, 4));
-    mouth.quadTo(snout + QPointF(0, mood == MoleMood::Dizzy ? 4 : 13), snout + QPointF(9, 4));
-    if (mood == MoleMood::Happy) {
+    mouth.quadTo(snout + QPointF(0, mood == MoleMood::dizzy ? 4 : 13), snout + QPointF(9, 4));
+    if (mood == MoleMood::happy) {
         mouth.closeSubpath();
         paintFlat(p, mouth, QColor(0xB8, 0x4A, 0x4A), 3.0);
         paintFlat(p, roundRect(QRectF(snout.x() - 3.5, snout.y() + 3, 7, 6), 1.5), Qt::white, 2.0);
@@ -169,25 +169,25 @@ void paintMotionLines(QPainter& p)
 void paintMole(QPainter& p, MolePose pose, MoleMood mood)
 {
     // Facing right is the left pose seen in a mirror.
-    if (pose == MolePose::Right) {
+    if (pose == MolePose::right) {
         p.save();
         p.translate(160, 0);
         p.scale(-1, 1);
-        paintMole(p, MolePose::Left, mood);
+        paintMole(p, MolePose::left, mood);
         p.restore();
         return;
     }
-    const int facing = pose == MolePose::Left ? -1 : 0;
+    const int facing = pose == MolePose::left ? -1 : 0;
     const Limbs limbs = limbsFor(pose);
     p.save();
-    if (pose == MolePose::Jump)
+    if (pose == MolePose::jump)
         paintMotionLines(p);
-    if (pose == MolePose::Left)
+    if (pose == MolePose::left)
         paintTail(p, facing);
     paintFoot(p, limbs.leftFoot);
     paintFoot(p, limbs.rightFoot);
     // Raised arms go behind the body; seen from the side the far arm is hidden.
-    const bool armsBehind = pose == MolePose::Jump;
+    const bool armsBehind = pose == MolePose::jump;
     if (armsBehind) {
         paintArm(p, limbs.rightShoulder, limbs.rightPaw);
         paintArm(p, limbs.leftShoulder, limbs.leftPaw);
@@ -201,7 +201,7 @@ void paintMole(QPainter& p, MolePose pose, MoleMood mood)
     paintPaw(p, limbs.leftPaw, limbs.leftAngle);
     if (facing == 0)
         paintPaw(p, limbs.rightPaw, limbs.rightAngle);
-    if (pose == MolePose::Dig)
+    if (pose == MolePose::dig)
         paintDirt(p);
     p.restore();
 }
@@ -216,9 +216,9 @@ void addMoles(PictureList& out)
         return image;
     };
     const QSize size(160, 160);
-    out.push_back({QStringLiteral("mole_character_front.png"), draw(MolePose::Front), size});
-    out.push_back({QStringLiteral("mole_character_left.png"), draw(MolePose::Left), size});
-    out.push_back({QStringLiteral("mole_character_right.png"), draw(MolePose::Right), size});
-    out.push_back({QStringLiteral("mole_character_dig.png"), draw(MolePose::Dig), size});
-    out.push_back({QStringLiteral("mole_character_jump.png"), draw(MolePose::Jump), size});
+    out.push_back({QStringLiteral("mole_character_front.png"), draw(MolePose::front), size});
+    out.push_back({QStringLiteral("mole_character_left.png"), draw(MolePose::left), size});
+    out.push_back({QStringLiteral("mole_character_right.png"), draw(MolePose::right), size});
+    out.push_back({QStringLiteral("mole_character_dig.png"), draw(MolePose::dig), size});
+    out.push_back({QStringLiteral("mole_character_jump.png"), draw(MolePose::jump), size});
 }

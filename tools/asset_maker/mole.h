@@ -2,9 +2,9 @@
 
 #include <QPainter>
 
-enum class MolePose { Front, Left, Right, Dig, Jump };
-enum class MoleMood { Happy, Dizzy };
+enum class MolePose { front, left, right, dig, jump };
+enum class MoleMood { happy, dizzy };
 
 // Draws the mole into a 160x160 box with its feet on the bottom edge; callers
 // that want it bigger or elsewhere transform the painter first.
-void paintMole(QPainter& painter, MolePose pose, MoleMood mood = MoleMood::Happy);
+void paintMole(QPainter& painter, MolePose pose, MoleMood mood = MoleMood::happy);

@@ -95,7 +95,7 @@ QImage paintGameOver()
     prepare(p);
     paintPanel(p);
     paintRibbon(p, QColor(0xE5, 0x53, 0x3D), QStringLiteral("시간 초과!"));
-    paintMoleAt(p, {520, 508}, 1.55, MolePose::Front, MoleMood::Dizzy);
+    paintMoleAt(p, {520, 508}, 1.55, MolePose::front, MoleMood::dizzy);
     Props::paintAlarmClock(p, {790, 390}, 82, QColor(0xE8, 0x4F, 0x43));
     paintRingLines(p, {790, 390}, 82);
     Props::paintTwinkle(p, {420, 268}, 14, QColor(0xFF, 0xC8, 0x3D));
@@ -111,7 +111,7 @@ QImage paintSuccess()
     paintConfetti(p);
     paintPanel(p);
     paintRibbon(p, QColor(0x4C, 0xAF, 0x50), QStringLiteral("성공!"));
-    paintMoleAt(p, {640, 508}, 1.55, MolePose::Jump, MoleMood::Happy);
+    paintMoleAt(p, {640, 508}, 1.55, MolePose::jump, MoleMood::happy);
     Props::paintStar(p, {420, 380}, 58, gold, 5.0);
     Props::paintStar(p, {860, 380}, 58, gold, 5.0);
     Props::paintStar(p, {470, 470}, 28, gold, 4.0);

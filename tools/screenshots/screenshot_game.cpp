@@ -3,11 +3,11 @@
 // break in its first few presses and the README's screenshots show each of them. Everything
 // else (window, screens, sounds, records) is the game's own code.
 
-#include "ChatApp.h"
+#include "app/chat_app.h"
 #include "game/block_manager_component.h"
 #include "game/block_type.h"
-#include "platform/ChatSettings.h"
-#include "platform/Startup.h"
+#include "platform/chat_settings.h"
+#include "platform/startup.h"
 #include "platform/sound_switch.h"
 
 #include <QApplication>

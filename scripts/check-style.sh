@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Checks the house rules a compiler does not: file names, tests that mirror the sources, suite
+# names, and the formatting. Prints every breach and exits non-zero if there was one.
+#   scripts/check-style.sh            everything
+#   scripts/check-style.sh --names    the names only (no clang-format needed)
+set -u
+cd "$(dirname "$0")/.."
+failures=0
+fail() { echo "style: $*"; failures=$((failures + 1)); }
+
+# The names the game's own design fixes keep their spelling; every other file is snake_case.
+fixed_names='^(ChatPageState|Parser)$'
+while IFS= read -r file; do
+  stem=$(basename "${file%.*}")
+  [[ $stem =~ $fixed_names ]] && continue
+  [[ $stem =~ ^[a-z0-9_]+$ ]] || fail "$file: file names are snake_case"
+done < <(git ls-files 'src/*.h' 'src/*.cpp' 'tools/*.h' 'tools/*.cpp' 'bench/*.h' 'bench/*.cpp' 'tests/*.h' 'tests/*.cpp' 'fuzz/*.cpp')
+
+# "ChatPageState" -> "chat_page_state", "game_page" -> "game_page".
+snake() { sed -E 's/([a-z0-9])([A-Z])/\1_\2/g' <<<"$1" | tr '[:upper:]' '[:lower:]'; }
+# "game_page" -> "GamePage".
+pascal() { sed -E 's/(^|_)([a-z0-9])/\U\2/g' <<<"$1"; }
+
+# Every test file is <name>_test.cpp beside the folder of the file it tests, and each of its
+# suites is named after it: GamePageTest, or GamePageClockTest for one side of it.
+while IFS= read -r test; do
+  case $test in tests/support/* | tests/e2e/* | tests/test_main.cpp) continue ;; esac
+  name=$(basename "$test")
+  if [[ $name != *_test.cpp ]]; then
+    fail "$test: a test file is named <file under test>_test.cpp"
+    continue
+  fi
+  stem=${name%_test.cpp}
+  folder=$(dirname "${test#tests}")
+  folder=${folder#/}
+  if [[ $folder != session ]]; then
+    if [[ $folder == tools/* ]]; then home=$folder; else home=src${folder:+/$folder}; fi
+    found=""
+    for source in "$home"/*.h "$home"/*.cpp; do
+      [[ -e $source ]] || continue
+      [[ $(snake "$(basename "${source%.*}")") == "$stem" ]] && found=$source && break
+    done
+    [[ -n $found ]] || fail "$test: no $home/$stem.* to mirror"
+  fi
+  prefix=$(pascal "$stem")
+  while IFS= read -r suite; do
+    [[ $suite == "$prefix"*Test ]] || fail "$test: suite $suite is not named ${prefix}...Test"
+  done < <(grep -oE '^(TEST|TEST_F|TEST_P)\([A-Za-z0-9_]+' "$test" | sed -E 's/.*\(//' | sort -u)
+done < <(git ls-files 'tests/*.cpp')
+
+if [[ ${1:-} != --names ]]; then
+  if ! command -v clang-format >/dev/null; then
+    fail "clang-format is not installed (scripts/install-deps.sh installs it)"
+  else
+    git ls-files 'src/*.h' 'src/*.cpp' 'tools/*.h' 'tools/*.cpp' 'bench/*.h' 'bench/*.cpp' \
+      'tests/*.h' 'tests/*.cpp' 'fuzz/*.cpp' |
+      xargs clang-format --dry-run --Werror 2>&1 | grep -E '^[^ ].*: error:' | sed -E 's/:[0-9]+:[0-9]+: error:.*//' |
+      sort -u | while IFS= read -r file; do echo "style: $file: not formatted (clang-format -i $file)"; done |
+      tee /tmp/tunnix-format-$$.txt
+    count=$(wc -l </tmp/tunnix-format-$$.txt)
+    rm -f /tmp/tunnix-format-$$.txt
+    failures=$((failures + count))
+  fi
+fi
+
+if ((failures)); then
+  echo "style: $failures breach(es)"
+  exit 1
+fi
+echo "style: names, mirrored tests, suites and formatting as the house has them"

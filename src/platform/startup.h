@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/images.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// What the program checks and loads before any window opens.
+namespace Startup {
+
+// Every file of the asset manifest that is missing or unreadable, one message each, naming the
+// file and where it was looked for, then a line naming the folder in use and every folder
+// searched. A single message naming every place searched when no assets folder exists at all.
+// Empty when all is well.
+QStringList checkAssets();
+
+// Loads the game font (mapping the game's font family to it) and starts decoding the pictures
+// the first screen shows, on worker threads, while the caller builds the window. The other
+// pictures are left to the image cache, which decodes them at the sizes of the plan once the game
+// view is on screen. Returns an error message, or an empty string.
+QString startFirstScreen(const std::vector<PlannedPicture>& plan);
+// Waits for the first screen's pictures: an error message naming the file of the first that
+// cannot be decoded, or an empty string. Called before the window is shown.
+QString finishFirstScreen();
+
+// Loads the game font and decodes every image, keeping the originals. Returns an error message,
+// or an empty string.
+QString loadAssets();
+
+// checkAssets() and loadAssets() for test programs; prints what is wrong to stderr.
+bool prepareForTests();
+
+}

@@ -1,0 +1,248 @@
+#include "app/chat_app.h"
+#include "ChatPageState.h"
+#include "chat/chat_line_view.h"
+#include "engine/camera_component.h"
+#include "engine/game_view.h"
+#include "engine/world.h"
+#include "functions/event_bus.h"
+#include "functions/topics.h"
+#include "game/game_page.h"
+#include "game/main_menu_page.h"
+#include "app/scaled_screen_host.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QWebSocket>
+#include <QWebSocketServer>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <memory>
+#include <typeinfo>
+
+namespace {
+
+// A chat server on 127.0.0.1 that records every line the game sends.
+class RecordingServer {
+public:
+    RecordingServer()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QWebSocketServer::newConnection, [this] {
+            while (QWebSocket* peer = m_server.nextPendingConnection()) {
+                peer->setParent(&m_server);
+                QObject::connect(peer, &QWebSocket::textMessageReceived, [this](const QString& line) { lines.append(line); });
+            }
+        });
+    }
+    QUrl url() const { return m_server.serverUrl(); }
+
+    QStringList lines;
+
+private:
+    QWebSocketServer m_server { QStringLiteral("test"), QWebSocketServer::NonSecureMode };
+};
+
+// Records the directions that reach the game.
+class MoveLog {
+public:
+    void onMove(const EventPayload& payload) { moves.push_back(std::get<Direction>(payload)); }
+    std::vector<Direction> moves;
+    Subscription subscription = EventBus::instance().subscribe(Topic::characterMove, this, &MoveLog::onMove);
+};
+
+// The real window on the available area of a 1366 x 768 laptop screen, driven only through the
+// window, at the points where the scaled controls are drawn, as a player's pointer and keyboard
+// would.
+class ScaledScreenHostTest : public ::testing::Test {
+protected:
+    static constexpr QRect laptopScreen { 0, 0, 1366, 768 };
+
+    void SetUp() override
+    {
+        app = std::make_unique<ChatApp>(server.url());
+        app->showWithin(laptopScreen);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+        // The input field takes the keyboard once the first frame has been drawn.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return page().inputFocusNode.hasPrimaryFocus(); }, 5000));
+    }
+
+    ChatPageState& page() { return app->page(); }
+    QWindow* window() { return app->windowHandle(); }
+    QLineEdit& field() { return *page().inputController; }
+
+    // A click at a point of the main screen's own 1920 x 1080 layout, through the window.
+    void clickPage(QPointF pagePoint)
+    {
+        const QPoint inWindow = app->windowPointOf(pagePoint);
+        ASSERT_TRUE(app->rect().contains(inWindow)) << inWindow.x() << "," << inWindow.y();
+        QTest::mouseClick(window(), Qt::LeftButton, {}, inWindow);
+    }
+    // Typed into the window, one key after the other, wherever the keyboard is.
+    void type(const QString& text)
+    {
+        for (const QChar character : text)
+            QTest::keyClick(window(), character.toLatin1());
+    }
+    void clickWidgetCentre(QWidget& widget) { clickPage(widget.mapTo(&page(), QPointF(widget.rect().center()))); }
+    // A point of the game's 1920 x 1050 view, as the game pane draws it, on the main screen.
+    QPointF pagePointOfView(QPointF viewPoint)
+    {
+        GameView& view = *page().gameView();
+        const QSizeF pane = view.size();
+        const CameraComponent& camera = *view.game().camera();
+        const QPointF inPane = camera.viewRect(pane).topLeft() + viewPoint * camera.viewScale(pane);
+        return view.mapTo(&page(), inPane);
+    }
+
+    template<typename Screen>
+    bool shows() const
+    {
+        for (const auto& child : app->page().gameRoot->world()->children()) {
+            if (typeid(*child) == typeid(Screen) && !child->isRemoving())
+                return true;
+        }
+        return false;
+    }
+
+    RecordingServer server;
+    std::unique_ptr<ChatApp> app;
+    MoveLog log;
+};
+
+TEST_F(ScaledScreenHostTest, TheWholeWindowLiesOnTheScreenScaledUniformly)
+{
+    // The offscreen platform gives windows a thin frame, which the fit counts with: the height
+    // left beside it decides the scale on this screen.
+    const QMargins frame = window()->frameMargins();
+    const double scale = double(768 - frame.top() - frame.bottom()) / 1080.0;
+    const QSize size(int(1920 * scale + 1e-6), int(1080 * scale + 1e-6));
+    ASSERT_TRUE(app->fit().isScaled());
+    EXPECT_NEAR(app->fit().scale, scale, 1e-9);
+    EXPECT_EQ(app->size(), size);
+    EXPECT_EQ(app->minimumSize(), size) << "still fixed in size";
+    EXPECT_EQ(app->maximumSize(), size);
+    EXPECT_TRUE(laptopScreen.contains(app->frameGeometry())) << "on the screen, frame and all";
+    const QPoint centreOffset = app->frameGeometry().center() - laptopScreen.center();
+    EXPECT_LE(centreOffset.manhattanLength(), 2) << "centred";
+    EXPECT_EQ(app->windowTitle(), QStringLiteral("TunnixGame"));
+
+    // The main screen keeps its full-size layout: the game pane and the 360-wide chat panel.
+    EXPECT_EQ(page().size(), QSize(1920, 1080));
+    EXPECT_EQ(page().gameView()->size(), QSize(1560, 1080));
+    EXPECT_EQ(page().chatList()->parentWidget()->width(), 360);
+    ASSERT_NE(app->scaledHost(), nullptr);
+    EXPECT_NEAR(app->scaledHost()->transform().m11(), scale, 1e-9);
+    EXPECT_NEAR(app->scaledHost()->transform().m22(), scale, 1e-9);
+    EXPECT_TRUE(page().gameView()->isLoopRunning());
+
+    // Every corner of the main screen, the chat input's included, is inside the window (to within
+    // the fraction of a pixel that the window's size was rounded down by).
+    for (const QPointF corner : { QPointF(1, 1), QPointF(1918, 1), QPointF(1, 1078), QPointF(1918, 1078) })
+        EXPECT_TRUE(app->rect().contains(app->windowPointOf(corner))) << corner.x() << "," << corner.y();
+    const QRect fieldInPage(field().mapTo(&page(), QPoint()), field().size());
+    EXPECT_TRUE(app->rect().contains(app->windowPointOf(fieldInPage.bottomRight())));
+
+    // What the window shows is the screen scaled: the chat panel's dark top bar lies at the
+    // scaled place, right of the game pane.
+    const QImage shown = app->grab().toImage();
+    const QPoint topBar = app->windowPointOf({ 1740.0, 20.0 });
+    EXPECT_EQ(shown.pixelColor(topBar).name(), QStringLiteral("#5a3a26"));
+}
+
+TEST_F(ScaledScreenHostTest, AClickOnTheInputFieldAndTypingSendsTheLine)
+{
+    // Hand the keyboard to the game first, so that only the click can bring it back.
+    clickPage(pagePointOfView({ 1800.0, 1000.0 }));
+    ASSERT_TRUE(page().gameFocusNode.hasPrimaryFocus());
+
+    clickWidgetCentre(field());
+    ASSERT_TRUE(page().inputFocusNode.hasPrimaryFocus());
+    type(QStringLiteral("hello small screen"));
+    EXPECT_EQ(field().text(), QStringLiteral("hello small screen"));
+    QTest::keyClick(window(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return server.lines.contains(QStringLiteral("Empty : hello small screen")); }, 5000))
+        << server.lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(log.moves.empty()) << "typing never reached the game";
+    // After a sent line the keyboard comes back to the field, as on the full-size window.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return page().inputFocusNode.hasPrimaryFocus() && field().text().isEmpty(); }, 3000));
+}
+
+TEST_F(ScaledScreenHostTest, ATapOnTheStartButtonStartsTheGameAndTheArrowsPlayIt)
+{
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shows<MainMenuPage>(); }, 10000)) << "the title hands over to the menu";
+    // The start button, 540 x 150, is centred on world (0, 300), which is view (960, 825) at the
+    // menu. The window draws its orange face where the scaled pane puts it, beside the label.
+    const QImage shown = app->grab().toImage();
+    for (const double x : { 760.0, 1160.0 }) {
+        const QColor face = shown.pixelColor(app->windowPointOf(pagePointOfView({ x, 825.0 })));
+        EXPECT_TRUE(face.red() > 230 && face.green() > 140 && face.green() < 200 && face.blue() < 110)
+            << "view x " << x << ": " << face.name().toStdString();
+    }
+    clickPage(pagePointOfView({ 960.0, 825.0 }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shows<GamePage>(); }, 5000)) << "the game started";
+    EXPECT_FALSE(shows<MainMenuPage>());
+
+    clickPage(pagePointOfView({ 1800.0, 1000.0 }));
+    ASSERT_TRUE(page().gameFocusNode.hasPrimaryFocus());
+    QTest::keyClick(window(), Qt::Key_Down);
+    QTest::keyClick(window(), Qt::Key_Left);
+    EXPECT_EQ(log.moves, (std::vector<Direction> { Direction::down, Direction::left }));
+}
+
+// The keyboard rules of the main screen hold in the scaled window: the game keeps every key,
+// Tab included, while it holds the keyboard, and the field keeps the arrows while it does.
+TEST_F(ScaledScreenHostTest, OnlyTheGamePaneAndTheFieldTakeTheKeyboard)
+{
+    QTest::keyClick(window(), Qt::Key_Left);
+    EXPECT_TRUE(log.moves.empty()) << "the field holds the keyboard at start";
+
+    clickPage(pagePointOfView({ 100.0, 1000.0 }));
+    ASSERT_TRUE(page().gameFocusNode.hasPrimaryFocus());
+    for (const Qt::Key key : { Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_A, Qt::Key_Return, Qt::Key_Up })
+        QTest::keyClick(window(), key);
+    EXPECT_TRUE(page().gameFocusNode.hasPrimaryFocus());
+    EXPECT_FALSE(page().inputFocusNode.hasPrimaryFocus());
+    EXPECT_TRUE(field().text().isEmpty());
+    EXPECT_EQ(log.moves, (std::vector<Direction> { Direction::up }));
+
+    clickWidgetCentre(field());
+    ASSERT_TRUE(page().inputFocusNode.hasPrimaryFocus());
+    EXPECT_FALSE(page().gameFocusNode.hasPrimaryFocus());
+    type(QStringLiteral("ab"));
+    QTest::keyClick(window(), Qt::Key_Left);
+    EXPECT_EQ(field().cursorPosition(), 1);
+    EXPECT_EQ(log.moves.size(), 1u) << "the field never lets arrows through to the game";
+
+    // A press on the game pane takes the keyboard from the field again.
+    clickPage(pagePointOfView({ 100.0, 1000.0 }));
+    EXPECT_TRUE(page().gameFocusNode.hasPrimaryFocus());
+    EXPECT_FALSE(field().hasFocus());
+}
+
+
+// Fitted again on a screen with room for it (after its frame turned out different, say), the
+// window goes back to the full size; the main screen comes back as its child and works as before.
+TEST_F(ScaledScreenHostTest, FittedAgainWhereThereIsRoomTheWindowIsFullSizeAndStillWorks)
+{
+    app->showWithin(QRect(0, 0, 2560, 1440));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    EXPECT_TRUE(page().inputFocusNode.hasPrimaryFocus()) << "the field keeps the keyboard it had";
+    EXPECT_FALSE(app->fit().isScaled());
+    EXPECT_EQ(app->size(), ChatApp::windowSize);
+    EXPECT_EQ(page().parentWidget(), app.get());
+    EXPECT_EQ(page().geometry(), QRect(QPoint(), ChatApp::windowSize));
+    EXPECT_TRUE(page().gameView()->isLoopRunning());
+    EXPECT_EQ(app->scaledHost(), nullptr);
+
+    clickPage(pagePointOfView({ 100.0, 1000.0 }));
+    ASSERT_TRUE(page().gameFocusNode.hasPrimaryFocus());
+    QTest::keyClick(window(), Qt::Key_Up);
+    EXPECT_EQ(log.moves, (std::vector<Direction> { Direction::up }));
+    clickWidgetCentre(field());
+    ASSERT_TRUE(page().inputFocusNode.hasPrimaryFocus());
+    type(QStringLiteral("back to full size"));
+    QTest::keyClick(window(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return server.lines.contains(QStringLiteral("Empty : back to full size")); }, 5000));
+}
+
+}
