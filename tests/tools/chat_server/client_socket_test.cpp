@@ -1,4 +1,4 @@
-#include "chat_server_fixture.h"
+#include "support/chat_server_fixture.h"
 
 #include "client_gate.h"
 #include "websocket_frame.h"
