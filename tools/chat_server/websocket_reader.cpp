@@ -96,30 +96,37 @@ bool WebSocketReader::readHeader(QByteArrayView& bytes, std::vector<Event>& even
     m_headerBytes = -1;
     m_payloadLeft = length;
     m_payloadRead = 0;
+    checkFrame(length, events);
+    if (!isControl(m_opcode) && m_opcode != continuation && !m_skipping)
+        m_messageOpcode = m_opcode;
+    return !m_done;
+}
 
+void WebSocketReader::checkFrame(quint64 length, std::vector<Event>& events)
+{
+    const bool control = isControl(m_opcode);
     if ((m_header[0] & 0x70) != 0 || !isKnown(m_opcode))
         fail(events, protocolError, QStringLiteral("unknown frame type or extension bits"));
     else if ((m_header[1] & 0x80) == 0)
         fail(events, protocolError, QStringLiteral("unmasked frame from a client"));
     else if (length >> 63)
         fail(events, protocolError, QStringLiteral("frame length out of range"));
-    else if (isControl(m_opcode) && (!m_final || length > 125))
+    else if (control && (!m_final || length > 125))
         fail(events, protocolError, QStringLiteral("fragmented or long control frame"));
     else if (m_opcode == continuation && m_messageOpcode == 0 && !m_skipping)
         fail(events, protocolError, QStringLiteral("continuation without a message"));
-    else if (!isControl(m_opcode) && m_opcode != continuation && m_messageOpcode != 0)
+    else if (!control && m_opcode != continuation && m_messageOpcode != 0)
         fail(events, protocolError, QStringLiteral("new message inside a fragmented one"));
-    else if (!isControl(m_opcode) && !m_skipping
+    else if (!control && !m_skipping
         && qint64(length) > m_maxMessageBytes - (m_messageOpcode != 0 ? m_message.size() : 0)) {
         fail(events, tooBig, QStringLiteral("message over %1 bytes").arg(m_maxMessageBytes));
+        // Unlike a broken frame, a long one leaves the stream readable: its payload is skipped
+        // from here on, so the peer's answer to the close can still be read.
         m_done = false;
         m_skipping = true;
         m_message.clear();
         m_messageOpcode = 0;
     }
-    if (!isControl(m_opcode) && m_opcode != continuation && !m_skipping)
-        m_messageOpcode = m_opcode;
-    return !m_done;
 }
 
 void WebSocketReader::readPayload(QByteArrayView& bytes)

@@ -34,6 +34,7 @@ public:
 
 private:
     bool readHeader(QByteArrayView& bytes, std::vector<Event>& events);
+    void checkFrame(quint64 length, std::vector<Event>& events);
     void readPayload(QByteArrayView& bytes);
     void finishFrame(std::vector<Event>& events);
     void finishMessage(std::vector<Event>& events);
