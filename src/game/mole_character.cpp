@@ -32,7 +32,7 @@ std::unique_ptr<SpriteComponent> MoleCharacter::loadMoleSprite(const QString& im
 
 void MoleCharacter::allSpriteOpacityZero()
 {
-    for (SpriteComponent* pose : { frontSprite, leftSprite, rightSprite, jumpSprite, digSprite }) {
+    for (SpriteComponent* pose : { frontSprite, leftSprite, rightSprite, m_jumpSprite, digSprite }) {
         if (pose)
             pose->setOpacity(0.0);
     }
@@ -48,7 +48,7 @@ void MoleCharacter::onLoad()
     frontSprite = add(std::move(front));
     leftSprite = add(std::move(left));
     rightSprite = add(std::move(right));
-    jumpSprite = add(std::move(jumpPose));
+    m_jumpSprite = add(std::move(jumpPose));
     digSprite = add(std::move(dig));
     frontSprite->setOpacity(1.0);
 
@@ -82,7 +82,7 @@ void MoleCharacter::characterDirection(const EventPayload& payload)
         return;
     }
     // After the end a key must not dig out an item or fall to depth 100: one game has one result.
-    if (isGameEnded)
+    if (m_gameEnded)
         return;
     allSpriteOpacityZero();
     switch (*direction) {
@@ -164,7 +164,7 @@ void MoleCharacter::update(double dt)
         depthDisplay->renderNumber(currentDepth);
     if (powerDisplay)
         powerDisplay->renderNumber(double(attackPower));
-    if (currentDepth >= successDepth && !isGameEnded) {
+    if (currentDepth >= successDepth && !m_gameEnded) {
         // Decided before anyone hears of it: the game screen answers "GameSuccess" by ending the
         // game for the mole too, which must not read as a loss.
         isSuccess = true;
@@ -177,10 +177,10 @@ void MoleCharacter::showPopup()
 {
     // One result per game. A second popup would outlive the game: the button of the one on top
     // leads to the menu and leaves the other behind on the heads-up layer.
-    if (successPopup || (isGameEnded && !isSuccess))
+    if (successPopup || (m_gameEnded && !isSuccess))
         return;
     isSuccess = true;
-    isGameEnded = true;
+    m_gameEnded = true;
     auto popup = std::make_unique<GamePopup>(QStringLiteral("game_success.png"));
     popup->setPosition({ 0.0f, 0.0f });
     successPopup = putOnHeadsUpLayer(std::move(popup));

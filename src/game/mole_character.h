@@ -25,7 +25,6 @@ public:
     SpriteComponent* frontSprite = nullptr;
     SpriteComponent* leftSprite = nullptr;
     SpriteComponent* rightSprite = nullptr;
-    SpriteComponent* jumpSprite = nullptr;
     SpriteComponent* digSprite = nullptr;
     Vector2 spriteSize { 160.0f, 160.0f };
     int attackPower = 3;
@@ -38,9 +37,6 @@ public:
     // shown, never used after that.
     GamePopup* successPopup = nullptr;
     bool isSuccess = false;
-    // The game is over, by time-out or by success. The arrow keys still come here but move, dig
-    // and jump nothing, and no depth declares success any more; a fall already under way ends.
-    bool isGameEnded = false;
 
     // A hidden pose sprite of that picture, 160 x 160 at the mole's origin.
     std::unique_ptr<SpriteComponent> loadMoleSprite(const QString& imageName) const;
@@ -61,7 +57,12 @@ public:
     // the popup is already shown.
     void showPopup();
     // The game screen ends the game by time-out through this; success ends it here too.
-    void endGame() { isGameEnded = true; }
+    void endGame() { m_gameEnded = true; }
+    // The game is over, by time-out or by success. The arrow keys still come here but move, dig
+    // and jump nothing, and no depth declares success any more; a fall already under way ends.
+    bool isGameEnded() const { return m_gameEnded; }
+    // The jump pose: loaded and kept hidden, since "up" shows the front pose.
+    SpriteComponent* jumpPose() const { return m_jumpSprite; }
 
 protected:
     void onLoad() override;
@@ -71,6 +72,8 @@ protected:
 private:
     bool hitSideways(float step);
 
+    SpriteComponent* m_jumpSprite = nullptr;
+    bool m_gameEnded = false;
     // Made on load; they end with this component, so the bus never calls it once it is gone.
     std::vector<Subscription> m_subscriptions;
 };

@@ -53,7 +53,7 @@ protected:
     QString pose() const
     {
         QString shown;
-        for (SpriteComponent* sprite : { mole->frontSprite, mole->leftSprite, mole->rightSprite, mole->jumpSprite, mole->digSprite }) {
+        for (SpriteComponent* sprite : { mole->frontSprite, mole->leftSprite, mole->rightSprite, mole->jumpPose(), mole->digSprite }) {
             if (sprite->opacity() == 1.0) {
                 if (!shown.isEmpty())
                     return {};
