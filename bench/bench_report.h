@@ -7,7 +7,12 @@
 // Benchmark table so that scripts can pick them out. The frame line always comes last.
 namespace BenchReport {
 
-enum class Section { startup, window, memory, cpu, chat, frame };
+enum class Section { startup,
+    window,
+    memory,
+    cpu,
+    chat,
+    frame };
 
 void add(Section section, std::string line);
 void printAll(std::FILE* out);

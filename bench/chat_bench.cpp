@@ -1,12 +1,12 @@
 #include "chat_bench.h"
 
+#include "ChatPageState.h"
 #include "bench_report.h"
 #include "burst_server.h"
-#include "stats.h"
-#include "ChatPageState.h"
 #include "chat/chat_line_view.h"
 #include "engine/game_view.h"
 #include "platform/console.h"
+#include "stats.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

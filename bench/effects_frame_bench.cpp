@@ -1,14 +1,14 @@
 #include "effects_frame_bench.h"
 
 #include "bench_report.h"
-#include "scripted_game.h"
-#include "stats.h"
 #include "functions/event_bus.h"
 #include "functions/topics.h"
 #include "game/bonus_rise.h"
 #include "game/chip_burst.h"
 #include "game/game_page.h"
 #include "game/mole_character.h"
+#include "scripted_game.h"
+#include "stats.h"
 
 #include <QPainter>
 #include <QPixmap>

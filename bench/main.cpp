@@ -1,16 +1,16 @@
 #include "bench_report.h"
 #include "chat_bench.h"
+#include "effects_frame_bench.h"
 #include "frame_bench.h"
 #include "memory_bench.h"
 #include "monotonic.h"
 #include "scripted_game.h"
 #include "startup_bench.h"
-#include "effects_frame_bench.h"
 #ifdef TUNNIX_BENCH_HAVE_XCB
 #include "real_window_bench.h"
 #endif
-#include "platform/startup.h"
 #include "platform/large_allocations.h"
+#include "platform/startup.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

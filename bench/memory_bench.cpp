@@ -1,12 +1,10 @@
 #include "memory_bench.h"
 
-#include "bench_report.h"
-#include "app/chat_app.h"
 #include "ChatPageState.h"
+#include "app/chat_app.h"
+#include "bench_report.h"
 #include "child_run.h"
 #include "closed_port.h"
-#include "proc_status.h"
-#include "scripted_game.h"
 #include "engine/game_view.h"
 #include "functions/event_bus.h"
 #include "functions/topics.h"
@@ -14,6 +12,8 @@
 #include "game/mole_character.h"
 #include "game/picture_sizes.h"
 #include "platform/startup.h"
+#include "proc_status.h"
+#include "scripted_game.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 #include "real_window_bench.h"
 
 #include "bench_report.h"
+#include "game_under_x.h"
 #include "monotonic.h"
 #include "stats.h"
-#include "game_under_x.h"
 #include "x_server.h"
 
 #include <QCoreApplication>
@@ -130,7 +130,9 @@ CpuFigures measureCpu(const GameUnderX& game, qint64 xvfbPid)
 
 class CpuRun {
 public:
-    CpuRun(XServer& x, GameUnderX& game) : m_x(x), m_game(game) { }
+    CpuRun(XServer& x, GameUnderX& game)
+        : m_x(x)
+        , m_game(game) { }
 
     bool run(QString* error);
 

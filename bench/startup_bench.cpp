@@ -1,16 +1,16 @@
 #include "startup_bench.h"
 
+#include "ChatPageState.h"
+#include "app/chat_app.h"
 #include "bench_report.h"
 #include "child_run.h"
 #include "closed_port.h"
-#include "monotonic.h"
-#include "stats.h"
-#include "app/chat_app.h"
-#include "ChatPageState.h"
 #include "engine/game_view.h"
 #include "engine/images.h"
 #include "game/picture_sizes.h"
+#include "monotonic.h"
 #include "platform/startup.h"
+#include "stats.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -185,7 +185,6 @@ private:
         const std::optional<QString> login = expectedLogin(line);
         if (m_page->nickname != login.value_or(nicknameBefore))
             broken("the nickname after a received line is wrong", line);
-
     }
 
     static QString checkBinaryForm(const QByteArray& bytes)

@@ -18,8 +18,8 @@ done < <(git ls-files 'src/*.h' 'src/*.cpp' 'tools/*.h' 'tools/*.cpp' 'bench/*.h
 
 # "ChatPageState" -> "chat_page_state", "game_page" -> "game_page".
 snake() { sed -E 's/([a-z0-9])([A-Z])/\1_\2/g' <<<"$1" | tr '[:upper:]' '[:lower:]'; }
-# "game_page" -> "GamePage".
-pascal() { sed -E 's/(^|_)([a-z0-9])/\U\2/g' <<<"$1"; }
+# "GamePageClockTest" -> "gamepageclocktest", "game_page" -> "gamepage".
+squash() { tr -d '_' <<<"$1" | tr '[:upper:]' '[:lower:]'; }
 
 # Every test file is <name>_test.cpp beside the folder of the file it tests, and each of its
 # suites is named after it: GamePageTest, or GamePageClockTest for one side of it.
@@ -42,9 +42,10 @@ while IFS= read -r test; do
     done
     [[ -n $found ]] || fail "$test: no $home/$stem.* to mirror"
   fi
-  prefix=$(pascal "$stem")
+  prefix=$(squash "$stem")
   while IFS= read -r suite; do
-    [[ $suite == "$prefix"*Test ]] || fail "$test: suite $suite is not named ${prefix}...Test"
+    squashed=$(squash "$suite")
+    [[ $squashed == "$prefix"* && $suite == *Test ]] || fail "$test: suite $suite is not named after $stem (<File>...Test)"
   done < <(grep -oE '^(TEST|TEST_F|TEST_P)\([A-Za-z0-9_]+' "$test" | sed -E 's/.*\(//' | sort -u)
 done < <(git ls-files 'tests/*.cpp')
 

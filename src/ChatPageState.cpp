@@ -6,8 +6,8 @@
 #include "engine/images.h"
 #include "functions/game_function.h"
 #include "platform/asset_manifest.h"
-#include "platform/console.h"
 #include "platform/chat_font.h"
+#include "platform/console.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -193,10 +193,12 @@ void ChatPageState::openReceivePass()
     m_receivePass.start();
     // A queued call runs in the next pass of the event loop, after the timers and paints that
     // are due: it closes this pass and goes on with the lines that had to wait.
-    QMetaObject::invokeMethod(this, [this] {
-        m_receivePassOpen = false;
-        handleWaitingLines();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] {
+            m_receivePassOpen = false;
+            handleWaitingLines();
+        },
+        Qt::QueuedConnection);
 }
 
 void ChatPageState::handleWaitingLines()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chat/after_frame_actions.h"
 #include "Parser.h"
+#include "chat/after_frame_actions.h"
 #include "engine/focus_node.h"
 #include "game/game_dependencies.h"
 #include "platform/chat_socket.h"

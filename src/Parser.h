@@ -14,10 +14,10 @@ class ChatSocket;
 // parse() returns what kind of line it saw, so the caller can decide what to show:
 enum class ParseCode : int {
     plainOrServer = 0, // plain text, or any line from the server
-    loginSent = 1,     // "<login:NAME" was sent to the server
-    message = 2,       // "<msg:TEXT"
-    quit = 3,          // "<quit"
-    unknown = 4,       // any other "<" command
+    loginSent = 1, // "<login:NAME" was sent to the server
+    message = 2, // "<msg:TEXT"
+    quit = 3, // "<quit"
+    unknown = 4, // any other "<" command
 };
 
 class Parser {

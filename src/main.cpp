@@ -1,13 +1,13 @@
-#include "app/chat_app.h"
 #include "ChatPageState.h"
+#include "app/chat_app.h"
 #include "engine/game_view.h"
 #include "engine/images.h"
 #include "game/picture_sizes.h"
 #include "platform/asset_paths.h"
 #include "platform/chat_settings.h"
-#include "platform/startup.h"
 #include "platform/large_allocations.h"
 #include "platform/sound_switch.h"
+#include "platform/startup.h"
 
 #include <QApplication>
 #include <QTimer>

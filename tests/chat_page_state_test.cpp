@@ -1,6 +1,6 @@
 #include "chat/chat_line_view.h"
-#include "support/chat_page_fixture.h"
 #include "engine/game_view.h"
+#include "support/chat_page_fixture.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -171,7 +171,10 @@ public:
         m_server.listen(QHostAddress::LocalHost, 0);
     }
     QUrl url() const { return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_server.serverPort())); }
-    bool waitForClient() { return QTest::qWaitFor([this] { return !m_sockets.isEmpty(); }, 5000); }
+    bool waitForClient()
+    {
+        return QTest::qWaitFor([this] { return !m_sockets.isEmpty(); }, 5000);
+    }
     void dropClients()
     {
         for (const QPointer<QTcpSocket>& socket : m_sockets) {
@@ -200,7 +203,8 @@ QString notSent(const QString& typed)
     return QStringLiteral("chat - not sent, the chat server is not connected: ") + typed;
 }
 
-enum class Failure { refused, handshakeDropped };
+enum class Failure { refused,
+    handshakeDropped };
 
 struct FailedOpeningCase {
     const char* name;
@@ -210,7 +214,7 @@ struct FailedOpeningCase {
     const char* fieldAfter;
 };
 
-class ChatPageStateFailedOpeningTest : public ChatPageFixture, public ::testing::WithParamInterface<FailedOpeningCase> {};
+class ChatPageStateFailedOpeningTest : public ChatPageFixture, public ::testing::WithParamInterface<FailedOpeningCase> { };
 
 TEST_P(ChatPageStateFailedOpeningTest, LinesTypedWhileOpeningAreNamedAndTheLastComesBack)
 {

@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "platform/startup.h"
 #include "platform/large_allocations.h"
+#include "platform/startup.h"
 #include "support/scratch_settings.h"
 #include "support/sound_recorder.h"
 

@@ -113,7 +113,9 @@ TEST_F(TunnixCameraTest, TakingTheGameDownWithdrawsTheCamerasSubscriptions)
 // A heads-up item that counts its onRemove calls and its destruction.
 class HudProbe : public PositionComponent {
 public:
-    HudProbe(int* removals, int* destructions) : m_removals(removals), m_destructions(destructions) { }
+    HudProbe(int* removals, int* destructions)
+        : m_removals(removals)
+        , m_destructions(destructions) { }
     ~HudProbe() override { ++*m_destructions; }
 
 protected:
@@ -146,6 +148,5 @@ TEST(TunnixCameraTeardownTest, TakingTheGameDownWithAFullHeadsUpLayerRemovesEver
         EXPECT_EQ(destructions, items);
     }
 }
-
 
 }

@@ -29,7 +29,8 @@ std::uint64_t sendSteadily(LoadLoop& loop, const std::vector<size_t>& senders, d
             loop.send(loop.clients()[senders[which]], LineClock::line(int(which), ++sequences[which], chatLineBytes));
         }
         return now >= end;
-    }, int(seconds * 1000) + 1000);
+    },
+        int(seconds * 1000) + 1000);
     return sent;
 }
 
@@ -40,7 +41,8 @@ bool drain(LoadLoop& loop, std::uint64_t framesEach, int timeoutMs)
         return std::all_of(loop.clients().begin(), loop.clients().end(), [&](const LoadClient& client) {
             return client.state != LoadClient::State::open || client.neverReads || client.frames >= framesEach;
         });
-    }, timeoutMs);
+    },
+        timeoutMs);
 }
 
 std::uint64_t lost(LoadLoop& loop, std::uint64_t framesEach)
@@ -187,7 +189,8 @@ void runOwnLinesCase(const LoadSetup& setup)
             loop.send(loop.clients()[0], LineClock::line(0, std::uint64_t(chatted), chatLineBytes));
         }
         return chatted == lines && elapsed > lines / 10.0 + 0.5;
-    }, 20000);
+    },
+        20000);
     const double ownP50 = Stats::percentile(own.ms(), 0.5);
     const double othersP50 = Stats::percentile(others.ms(), 0.5);
     report(format("own_lines clients=100 room_lines_per_s=60 lines=%d own_p50_ms=%.1f own_p99_ms=%.1f others_p50_ms=%.1f "

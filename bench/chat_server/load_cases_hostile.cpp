@@ -35,7 +35,8 @@ std::uint64_t quietPhase(LoadLoop& loop, double seconds, LoadClient* flooder, do
                 flooded += std::uint64_t(loop.sendAsMuchAs(*flooder, floodLine, int(std::min<std::uint64_t>(due - flooded, 256))));
         }
         return now >= end;
-    }, int(seconds * 1000) + 1000);
+    },
+        int(seconds * 1000) + 1000);
     return flooded;
 }
 
@@ -73,7 +74,8 @@ void runFloodCase(const LoadSetup& setup)
     loop.runUntil([&] {
         peakRss = std::max(peakRss, server.process().rssKiB());
         return clock.ms().size() >= sampledQuietExpected;
-    }, 30000);
+    },
+        30000);
     const double quietP99 = Stats::percentile(quiet, 0.99);
     const double floodP99 = Stats::percentile(clock.ms(), 0.99);
     report(format("flood clients=%d flooder_lines=%llu (%.0f a second) quiet_p50_ms=%.1f quiet_p99_ms=%.1f "
@@ -110,7 +112,8 @@ void runNeverReadsCase(const LoadSetup& setup)
             for (; double(sent) < elapsed * senders * 20.0; ++sent)
                 loop.send(loop.clients()[sent % senders], filler);
             return nowNs() - start >= std::int64_t(second) * 1'000'000'000;
-        }, 2000);
+        },
+            2000);
         const long rss = server.process().rssKiB();
         maxRss = std::max(maxRss, rss);
         if (second % 10 == 0)
@@ -170,12 +173,14 @@ void runRedisCase(const LoadSetup& setup)
             loop.send(loop.clients()[senders[which]], LineClock::line(int(which), ++sequences[which], chatLineBytes));
         }
         return now >= end;
-    }, setup.seconds * 1000 + 1000);
+    },
+        setup.seconds * 1000 + 1000);
     const std::string cpuFigures = cpu.figures();
     loop.runUntil([&] {
         return std::all_of(loop.clients().begin(), loop.clients().end(),
             [&](const LoadClient& client) { return client.frames >= sent; });
-    }, 20000);
+    },
+        20000);
     std::uint64_t missing = 0;
     for (const LoadClient& client : loop.clients())
         missing += sent > client.frames ? sent - client.frames : 0;

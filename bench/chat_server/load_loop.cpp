@@ -48,7 +48,9 @@ std::string maskedFrame(int opcode, std::string_view payload)
 size_t headerSize(const std::string& start)
 {
     const int length = start[1] & 0x7F;
-    return 2 + (length == 126 ? 2 : length == 127 ? 8 : 0) + ((start[1] & 0x80) ? 4 : 0);
+    return 2 + (length == 126 ? 2 : length == 127 ? 8
+                                                  : 0)
+        + ((start[1] & 0x80) ? 4 : 0);
 }
 
 // The system stamps received bytes on the real-time clock: the difference to the monotonic

@@ -13,7 +13,10 @@ std::int64_t nowNs();
 // A WebSocket client made lean for load: a non-blocking socket, a hand-written handshake and a
 // frame walker that skips payloads unless the client is one of the few that read them.
 struct LoadClient {
-    enum class State { connecting, handshaking, open, closed };
+    enum class State { connecting,
+        handshaking,
+        open,
+        closed };
 
     int fd = -1;
     int port = 0;

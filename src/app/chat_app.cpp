@@ -1,9 +1,9 @@
 #include "app/chat_app.h"
 
 #include "ChatPageState.h"
+#include "app/scaled_screen_host.h"
 #include "engine/images.h"
 #include "platform/asset_manifest.h"
-#include "app/scaled_screen_host.h"
 
 #include <QGuiApplication>
 #include <QPointer>

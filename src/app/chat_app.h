@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/game_dependencies.h"
 #include "app/window_fit.h"
+#include "game/game_dependencies.h"
 
 #include <QUrl>
 #include <QWidget>

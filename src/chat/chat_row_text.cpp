@@ -10,28 +10,28 @@ namespace ChatRowText {
 
 namespace {
 
-// The last position at or before `end` where the finder sees a boundary; -1 when there is none.
-int boundaryAtOrBefore(QTextBoundaryFinder& finder, int end)
-{
-    finder.setPosition(end);
-    return finder.isAtBoundary() ? end : int(finder.toPreviousBoundary());
-}
-
-// Word ends first, as a reader expects; anywhere straight away for a piece whose longest word is
-// too long to be worth the search.
-QTextOption::WrapMode wrapModeFor(QStringView piece)
-{
-    if (piece.size() <= wordLimit)
-        return QTextOption::WrapAtWordBoundaryOrAnywhere;
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, piece.data(), int(piece.size()));
-    qsizetype wordStart = 0;
-    for (qsizetype at = breaks.toNextBoundary(); at != -1; at = breaks.toNextBoundary()) {
-        if (at - wordStart > wordLimit)
-            return QTextOption::WrapAnywhere;
-        wordStart = at;
+    // The last position at or before `end` where the finder sees a boundary; -1 when there is none.
+    int boundaryAtOrBefore(QTextBoundaryFinder& finder, int end)
+    {
+        finder.setPosition(end);
+        return finder.isAtBoundary() ? end : int(finder.toPreviousBoundary());
     }
-    return QTextOption::WrapAtWordBoundaryOrAnywhere;
-}
+
+    // Word ends first, as a reader expects; anywhere straight away for a piece whose longest word is
+    // too long to be worth the search.
+    QTextOption::WrapMode wrapModeFor(QStringView piece)
+    {
+        if (piece.size() <= wordLimit)
+            return QTextOption::WrapAtWordBoundaryOrAnywhere;
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, piece.data(), int(piece.size()));
+        qsizetype wordStart = 0;
+        for (qsizetype at = breaks.toNextBoundary(); at != -1; at = breaks.toNextBoundary()) {
+            if (at - wordStart > wordLimit)
+                return QTextOption::WrapAnywhere;
+            wordStart = at;
+        }
+        return QTextOption::WrapAtWordBoundaryOrAnywhere;
+    }
 
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/changed_region.h"
 #include "engine/component.h"
 #include "engine/key_event.h"
-#include "engine/changed_region.h"
 
 #include <QPointF>
 #include <QRectF>

@@ -23,7 +23,8 @@ class GameView : public QWidget {
     Q_OBJECT
 
 public:
-    enum class Paint { later, now };
+    enum class Paint { later,
+        now };
 
     // The view owns the game root: the game ends with the view that shows it, so it can never
     // paint a game that is gone. The focus handle is pointed at the view and not kept.

@@ -41,7 +41,7 @@ QImage Sprite::copyAt(QSize pixels) const
         return std::exchange(m_drawn, QImage());
     if (!m_original.isNull()) {
         QImage copy = pixels == m_original.size() ? m_original
-                                                   : m_original.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                                                  : m_original.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (m_keep == Original::dropAfterFirstCopy)
             m_original = QImage();
         return copy;

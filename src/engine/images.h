@@ -21,7 +21,8 @@
 // without an original, the file is decoded again at that size.
 class Sprite {
 public:
-    enum class Original { keep, dropAfterFirstCopy };
+    enum class Original { keep,
+        dropAfterFirstCopy };
 
     Sprite(QString name, QImage image, Original original = Original::keep);
     // A picture decoded at the size it is drawn at, from a file whose own size is imageSize.

@@ -10,11 +10,14 @@ inline constexpr std::uint64_t arrowLeft = 0x100000302;
 inline constexpr std::uint64_t arrowRight = 0x100000303;
 }
 
-enum class KeyEventKind { down, repeat, up };
+enum class KeyEventKind { down,
+    repeat,
+    up };
 
 struct KeyEvent {
     KeyEventKind kind = KeyEventKind::down;
     std::uint64_t logicalKey = 0;
 };
 
-enum class KeyEventResult { handled, ignored };
+enum class KeyEventResult { handled,
+    ignored };

@@ -6,7 +6,8 @@
 class RectangleHitbox : public PositionComponent {
 public:
     RectangleHitbox() = default;
-    RectangleHitbox(Vector2 position, Vector2 size) : PositionComponent(position, size) { }
+    RectangleHitbox(Vector2 position, Vector2 size)
+        : PositionComponent(position, size) { }
 
     bool contains(QPointF parentLocalPoint) const
     {

@@ -9,7 +9,9 @@ struct Vector2 {
     float y = 0.0f;
 
     constexpr Vector2() = default;
-    constexpr Vector2(float x, float y) : x(x), y(y) { }
+    constexpr Vector2(float x, float y)
+        : x(x)
+        , y(y) { }
 
     constexpr Vector2 operator+(Vector2 other) const { return { x + other.x, y + other.y }; }
     constexpr Vector2 operator-(Vector2 other) const { return { x - other.x, y - other.y }; }

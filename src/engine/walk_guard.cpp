@@ -7,20 +7,20 @@ namespace WalkGuard {
 
 namespace {
 
-FailureHandler& installedHandler()
-{
-    static FailureHandler handler;
-    return handler;
-}
+    FailureHandler& installedHandler()
+    {
+        static FailureHandler handler;
+        return handler;
+    }
 
-void defaultReport(const QString& message)
-{
+    void defaultReport(const QString& message)
+    {
 #ifdef QT_NO_DEBUG
-    qCritical("%s", qPrintable(message));
+        qCritical("%s", qPrintable(message));
 #else
-    qFatal("%s", qPrintable(message));
+        qFatal("%s", qPrintable(message));
 #endif
-}
+    }
 
 }
 

@@ -20,7 +20,8 @@ private:
 // Marks one walk for as long as it exists.
 class WalkScope {
 public:
-    explicit WalkScope(WalkCounter& counter) : m_counter(counter) { m_counter.begin(); }
+    explicit WalkScope(WalkCounter& counter)
+        : m_counter(counter) { m_counter.begin(); }
     ~WalkScope() { m_counter.end(); }
     WalkScope(const WalkScope&) = delete;
     WalkScope& operator=(const WalkScope&) = delete;

@@ -3,7 +3,10 @@
 #include <QString>
 
 // The mole's movement commands; the mole dispatches on the index, so the order is binding.
-enum class Direction { up, left, right, down };
+enum class Direction { up,
+    left,
+    right,
+    down };
 
 inline QString toString(Direction direction)
 {

@@ -37,7 +37,9 @@ template<typename T>
 class MemberBinding final : public EventBinding {
 public:
     using Method = void (T::*)(const EventPayload&);
-    MemberBinding(T* object, Method method) : m_object(object), m_method(method) { }
+    MemberBinding(T* object, Method method)
+        : m_object(object)
+        , m_method(method) { }
 
     bool equals(const EventBinding& other) const override
     {
@@ -113,7 +115,9 @@ public:
     // lists cannot change while the view exists (see WalkGuard): take it for a look or a loop.
     class View {
     public:
-        explicit View(const EventBus& bus) : m_map(bus.m_subscriptions), m_walk(bus.m_walks) { }
+        explicit View(const EventBus& bus)
+            : m_map(bus.m_subscriptions)
+            , m_walk(bus.m_walks) { }
         Map::const_iterator begin() const { return m_map.begin(); }
         Map::const_iterator end() const { return m_map.end(); }
         size_t count(const QString& topic) const { return m_map.count(topic); }

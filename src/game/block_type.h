@@ -6,7 +6,13 @@
 
 // The seven kinds of block. The order is binding: the block field draws an index and takes the
 // kind at that index, and its draw weights follow the same order.
-enum class BlockType { block1, block2, block3, block4, block5, item1, item2 };
+enum class BlockType { block1,
+    block2,
+    block3,
+    block4,
+    block5,
+    item1,
+    item2 };
 
 inline constexpr int blockTypeCount = 7;
 

@@ -3,10 +3,10 @@
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
-#include <map>
-#include <utility>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <utility>
 
 namespace {
 

@@ -32,7 +32,8 @@ public:
     void gameStarted(GuITimerComponent* timeDisplay);
     // Once a frame while the clock runs: dt already taken off the clock, the mole's depth.
     void frame(double dt, double leftTime, double depth);
-    enum class Ending { timeOut, reachedBottom };
+    enum class Ending { timeOut,
+        reachedBottom };
 
     // The game has ended. Only the first call counts.
     void gameEnded(Ending ending);

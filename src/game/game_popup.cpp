@@ -24,7 +24,8 @@ void GamePopup::onLoad()
 
     auto label = std::make_unique<TextComponent>(buttonText, GameFunction::instance().getTextStyle(GameColors::white, 60.0),
         Vector2 {}, Anchor::center);
-    auto button = std::make_unique<GameRectButton>(Vector2 { 500.0f, 140.0f }, [this] { leave(); }, std::move(label));
+    auto button = std::make_unique<GameRectButton>(
+        Vector2 { 500.0f, 140.0f }, [this] { leave(); }, std::move(label));
     button->setPosition({ 960.0f, 840.0f });
     add(std::move(button));
 }

@@ -4,8 +4,8 @@
 #include "engine/images.h"
 #include "engine/sprite_component.h"
 #include "functions/event_bus.h"
-#include "functions/topics.h"
 #include "functions/game_function.h"
+#include "functions/topics.h"
 #include "game/record_board.h"
 #include "game/sound_toggle.h"
 #include "platform/records.h"
@@ -21,7 +21,8 @@ void MainMenuPage::onLoad()
 
     auto label = std::make_unique<TextComponent>(QStringLiteral("시작하기"), text.getTextStyle(GameColors::white, 60.0),
         Vector2 {}, Anchor::center);
-    auto button = std::make_unique<GameRectButton>(Vector2 { 540.0f, 150.0f }, [this] { startGame(); }, std::move(label));
+    auto button = std::make_unique<GameRectButton>(
+        Vector2 { 540.0f, 150.0f }, [this] { startGame(); }, std::move(label));
     button->setPosition({ 0.0f, 300.0f });
     button->setAnchor(Anchor::center);
     add(std::move(button));

@@ -4,7 +4,6 @@
 #include "functions/game_function.h"
 #include "game/plaque.h"
 
-
 namespace {
 
 const QColor recordGold(0xFF, 0xC8, 0x3D);

@@ -6,8 +6,8 @@
 #include "engine/sequence_effect.h"
 #include "engine/sprite_component.h"
 #include "functions/event_bus.h"
-#include "functions/topics.h"
 #include "functions/game_function.h"
+#include "functions/topics.h"
 
 void TitlePage::onRemove()
 {

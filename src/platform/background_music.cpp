@@ -20,7 +20,8 @@ namespace {
 // for deletion at the next turn of the event loop.
 class QtMusicBackend final : public BackgroundMusic::Backend {
 public:
-    explicit QtMusicBackend(BackgroundMusic* owner) : m_owner(owner) { }
+    explicit QtMusicBackend(BackgroundMusic* owner)
+        : m_owner(owner) { }
 
     ~QtMusicBackend() override
     {

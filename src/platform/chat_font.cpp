@@ -7,27 +7,27 @@ namespace ChatFont {
 
 namespace {
 
-// The family name inside the shipped file; also what a system with the face installed knows.
-QString& family()
-{
-    static QString name = QStringLiteral("NanumGothic");
-    return name;
-}
+    // The family name inside the shipped file; also what a system with the face installed knows.
+    QString& family()
+    {
+        static QString name = QStringLiteral("NanumGothic");
+        return name;
+    }
 
-// The colour emoji faces of the desktops the game runs on; the first one installed is used.
-QString colourEmojiFamily()
-{
-    static const QString found = [] {
-        const QStringList installed = QFontDatabase::families();
-        for (const char* name : { "Noto Color Emoji", "Segoe UI Emoji", "Apple Color Emoji", "Twemoji" }) {
-            const QString candidate = QString::fromLatin1(name);
-            if (installed.contains(candidate))
-                return candidate;
-        }
-        return QString();
-    }();
-    return found;
-}
+    // The colour emoji faces of the desktops the game runs on; the first one installed is used.
+    QString colourEmojiFamily()
+    {
+        static const QString found = [] {
+            const QStringList installed = QFontDatabase::families();
+            for (const char* name : { "Noto Color Emoji", "Segoe UI Emoji", "Apple Color Emoji", "Twemoji" }) {
+                const QString candidate = QString::fromLatin1(name);
+                if (installed.contains(candidate))
+                    return candidate;
+            }
+            return QString();
+        }();
+        return found;
+    }
 
 }
 

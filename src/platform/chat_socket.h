@@ -22,10 +22,14 @@ class ChatSocket : public QObject {
     Q_OBJECT
 
 public:
-    enum class State { opening, open, ended };
+    enum class State { opening,
+        open,
+        ended };
     Q_ENUM(State)
 
-    enum class SendResult { sent, queued, notConnected };
+    enum class SendResult { sent,
+        queued,
+        notConnected };
     Q_ENUM(SendResult)
 
     // A peer cannot make the game hold more than this for one incoming message; a larger one

@@ -129,7 +129,7 @@ bool Records::readValues(const QString& filePath, QString* problem)
     QSettings settings(filePath, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError) {
         *problem = settings.status() == QSettings::FormatError ? QStringLiteral("not an INI file")
-                                                                : QStringLiteral("access denied");
+                                                               : QStringLiteral("access denied");
         return false;
     }
     const QStringList keys = settings.allKeys();

@@ -50,7 +50,8 @@ const EffectRule& ruleOf(SoundEffect effect)
 // this voice lives in a process-wide instance.
 class QtVoice final : public SoundEffects::Voice {
 public:
-    explicit QtVoice(QSoundEffect* effect) : m_effect(effect) { }
+    explicit QtVoice(QSoundEffect* effect)
+        : m_effect(effect) { }
     ~QtVoice() override { delete m_effect.data(); }
 
     void play(double volume) override
@@ -75,7 +76,8 @@ private:
 
 class QtSoundBackend final : public SoundEffects::Backend {
 public:
-    explicit QtSoundBackend(SoundEffects* owner) : m_owner(owner) { }
+    explicit QtSoundBackend(SoundEffects* owner)
+        : m_owner(owner) { }
 
     std::unique_ptr<SoundEffects::Voice> makeVoice(const QString& path) override
     {

@@ -1,5 +1,5 @@
-#include "app/chat_app.h"
 #include "ChatPageState.h"
+#include "app/chat_app.h"
 #include "chat/chat_line_view.h"
 #include "engine/game_view.h"
 #include "functions/event_bus.h"
@@ -136,7 +136,8 @@ TEST_F(ChatAppTest, BlankInputSendsNothingKeepsItsTextAndLetsGoOfTheKeyboard)
     EXPECT_EQ(received, QStringList { QStringLiteral("Empty : after the blank") });
 }
 
-enum class Holder { game, field };
+enum class Holder { game,
+    field };
 
 // Keeps the chat's console lines out of the test's output while it exists.
 struct QuietConsole {

@@ -1,5 +1,6 @@
-#include "app/chat_app.h"
 #include "ChatPageState.h"
+#include "app/chat_app.h"
+#include "app/scaled_screen_host.h"
 #include "chat/chat_line_view.h"
 #include "engine/camera_component.h"
 #include "engine/game_view.h"
@@ -8,7 +9,6 @@
 #include "functions/topics.h"
 #include "game/game_page.h"
 #include "game/main_menu_page.h"
-#include "app/scaled_screen_host.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -218,7 +218,6 @@ TEST_F(ScaledScreenHostTest, OnlyTheGamePaneAndTheFieldTakeTheKeyboard)
     EXPECT_TRUE(page().gameFocusNode.hasPrimaryFocus());
     EXPECT_FALSE(field().hasFocus());
 }
-
 
 // Fitted again on a screen with room for it (after its frame turned out different, say), the
 // window goes back to the full size; the main screen comes back as its child and works as before.

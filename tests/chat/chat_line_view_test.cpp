@@ -1,7 +1,7 @@
 #include "chat/chat_line_view.h"
-#include "support/chat_page_fixture.h"
 #include "engine/game_view.h"
 #include "functions/game_function.h"
+#include "support/chat_page_fixture.h"
 
 #include <QAbstractItemView>
 #include <QFontDatabase>

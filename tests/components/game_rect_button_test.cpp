@@ -4,8 +4,8 @@
 #include "game/main_menu_page.h"
 #include "support/screens_test_frame.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -96,7 +96,8 @@ TEST_F(GameRectButtonTest, LayersCoverTheButtonAndTheLabelIsCentred)
 TEST(GameRectButtonUnloadedTest, TapsBeforeLoadingOnlyRunTheAction)
 {
     int actions = 0;
-    GameRectButton button({ 100, 50 }, [&actions] { ++actions; }, nullptr);
+    GameRectButton button(
+        { 100, 50 }, [&actions] { ++actions; }, nullptr);
     button.onTapDown();
     button.onTapCancel();
     button.onTapUp();
@@ -104,6 +105,5 @@ TEST(GameRectButtonUnloadedTest, TapsBeforeLoadingOnlyRunTheAction)
     EXPECT_EQ(button.highlight, nullptr);
     EXPECT_EQ(button.size(), (Vector2 {}));
 }
-
 
 }

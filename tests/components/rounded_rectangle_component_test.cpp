@@ -4,8 +4,8 @@
 #include "game/main_menu_page.h"
 #include "support/screens_test_frame.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {

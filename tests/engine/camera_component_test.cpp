@@ -1,5 +1,5 @@
-#include "engine/sprite_component.h"
 #include "engine/rectangle_hitbox.h"
+#include "engine/sprite_component.h"
 #include "engine/tap_callbacks.h"
 #include "support/recorder.h"
 
@@ -150,7 +150,6 @@ TEST_F(CameraComponentTapTest, AComponentRemovedDuringAPressGetsNoMoreCalls)
     game->tapUp({ 1000, 560 });
     EXPECT_EQ(log, (std::vector<std::string> { "down gone" }));
 }
-
 
 // The camera culls what the frame cannot show: a picture far outside its view, or outside the
 // part of the pane being repainted, gets no copy made and costs nothing.

@@ -125,5 +125,4 @@ TEST_F(ChangedRegionTest, AFadeRepaintsEveryFrameUntilItEnds)
     EXPECT_DOUBLE_EQ(sprite->opacity(), 0.0);
 }
 
-
 }

@@ -50,8 +50,9 @@ TEST(GameTest, ADenserScreenShowsTheFrameOfAPlainCanvasWithItsPixels)
         }
         dense.setDevicePixelRatio(1.0);
         EXPECT_EQ(dense, plain);
-        if (part.isEmpty())
+        if (part.isEmpty()) {
             EXPECT_EQ(dense.pixelColor(1920 / 2 - 300 + 50, 1050 / 2 - 200 + 50), QColor(Qt::red));
+        }
     }
 }
 

@@ -160,7 +160,6 @@ TEST_F(ImagesTest, PixelsThatCannotBeDecodedAreReportedWithTheFileAndDrawNothing
     EXPECT_EQ(failures.size(), 1) << "reported once";
 }
 
-
 // A sprite keeps one copy per drawn size: asked again, the same copy comes back; a fifth size
 // lets the oldest go; every copy has the picture's pixels at its size.
 TEST(ImagesSpriteCopiesTest, OneCopyPerSizeAtMostFour)

@@ -91,7 +91,6 @@ TEST(NineSliceBoxComponentTest, DrawsTheBoxAtTheViewsScaleAndRecomposesWhenTheSc
     }
 }
 
-
 // On a screen of twice the density the box covers twice the pixels, exactly as it does on a
 // plain canvas drawn at twice the scale, whichever of the two was drawn first.
 TEST(NineSliceBoxComponentTest, ADenserScreenShowsTheBoxAsAPlainCanvasAtTwiceTheScale)

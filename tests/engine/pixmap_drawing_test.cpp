@@ -64,7 +64,6 @@ TEST(PixmapDrawingTest, AWidgetRenderedThroughAScaledPainterLandsWhereBothScales
     }
 }
 
-
 // Culling: a picture wholly outside the device clip is neither copied nor drawn; one that
 // touches it is drawn whole (the painter's own clip cuts it); an empty clip culls nothing.
 TEST(PixmapDrawingTest, APictureOutsideTheClipIsNeitherCopiedNorDrawn)

@@ -14,7 +14,9 @@ const QString topic = QStringLiteral("TestTopic");
 // publish from inside a delivery.
 class Listener {
 public:
-    explicit Listener(std::vector<QString>* log, QString name) : m_log(log), m_name(std::move(name)) { }
+    explicit Listener(std::vector<QString>* log, QString name)
+        : m_log(log)
+        , m_name(std::move(name)) { }
 
     void onEvent(const EventPayload& payload)
     {
@@ -213,10 +215,15 @@ TEST_F(EventBusTest, TheListsCannotChangeWhileTheyAreWalked)
 TEST(EventBusTopicTest, EveryTopicIsSpeltAsTheGameAlwaysHasIt)
 {
     const std::vector<std::pair<QString, const char*>> topics {
-        { Topic::moveCamera, "MoveCamera" }, { Topic::addViewport, "AddViewport" },
-        { Topic::removeViewport, "RemvoeViewport" }, { Topic::characterMove, "CharacterMove" },
-        { Topic::addAttackPower, "AddAttackPower" }, { Topic::changeLeftTime, "ChangeLeftTime" },
-        { Topic::gameSuccess, "GameSuccess" }, { Topic::mainMenu, "MainMenu" }, { Topic::gamePage, "GamePage" },
+        { Topic::moveCamera, "MoveCamera" },
+        { Topic::addViewport, "AddViewport" },
+        { Topic::removeViewport, "RemvoeViewport" },
+        { Topic::characterMove, "CharacterMove" },
+        { Topic::addAttackPower, "AddAttackPower" },
+        { Topic::changeLeftTime, "ChangeLeftTime" },
+        { Topic::gameSuccess, "GameSuccess" },
+        { Topic::mainMenu, "MainMenu" },
+        { Topic::gamePage, "GamePage" },
     };
     for (const auto& [constant, literal] : topics)
         EXPECT_EQ(constant, QString::fromLatin1(literal));
@@ -225,7 +232,8 @@ TEST(EventBusTopicTest, EveryTopicIsSpeltAsTheGameAlwaysHasIt)
 TEST(EventBusHandoffTest, AHandoffThatNobodyTakesDestroysItsComponent)
 {
     struct Probe : PositionComponent {
-        explicit Probe(bool* gone) : m_gone(gone) { }
+        explicit Probe(bool* gone)
+            : m_gone(gone) { }
         ~Probe() override { *m_gone = true; }
         bool* m_gone;
     };

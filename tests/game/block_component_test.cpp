@@ -162,5 +162,4 @@ TEST_F(BlockComponentTest, DrawsTheHitPointBarInTheKindsColourAboveItsTopEdge)
     EXPECT_EQ(picture.pixel(20 + 16, 20), 0xFF000000u) << "a block broken by a hit has no bar";
 }
 
-
 }

@@ -1,5 +1,5 @@
-#include "support/console_capture.h"
 #include "game/block_component.h"
+#include "support/console_capture.h"
 #include "support/gameplay_support.h"
 
 #include <cmath>
@@ -66,9 +66,17 @@ TEST(BlockManagerComponentDrawTest, KindsComeOutWithTheirWeights)
 TEST(BlockManagerComponentDrawTest, TakesTheFirstKindWhoseRunningSumIsStrictlyGreater)
 {
     const std::vector<std::pair<double, int>> table {
-        { 0.0, 0 }, { 0.3499999, 0 }, { 0.35, 1 }, { 0.6, 2 }, { 0.8, 3 }, { 0.9, 4 },
+        { 0.0, 0 },
+        { 0.3499999, 0 },
+        { 0.35, 1 },
+        { 0.6, 2 },
+        { 0.8, 3 },
+        { 0.9, 4 },
         // The running sums carry the rounding of their additions: 0.95 lies below the fifth.
-        { 0.95, 4 }, { 0.975, 5 }, { 0.9750000000000001, 6 }, { 0.999999, 6 },
+        { 0.95, 4 },
+        { 0.975, 5 },
+        { 0.9750000000000001, 6 },
+        { 0.999999, 6 },
     };
     for (const auto& [r, index] : table) {
         EXPECT_EQ(BlockManagerComponent([r] { return r; }).selectBlock(), index) << "r = " << r;

@@ -4,13 +4,13 @@
 #include "game/chip_burst.h"
 #include "game/clock_alarm.h"
 #include "game/controls_hint.h"
-#include "game/heads_up_labels.h"
 #include "game/game_feedback.h"
 #include "game/gui_time_component.h"
+#include "game/heads_up_labels.h"
 #include "game/record_banner.h"
 #include "game/record_board.h"
-#include "support/session_driver.h"
 #include "support/scratch_settings.h"
+#include "support/session_driver.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
-#include "support/console_capture.h"
 #include "engine/sprite_component.h"
 #include "game/block_component.h"
 #include "game/game_page.h"
 #include "game/game_popup.h"
 #include "game/gui_time_component.h"
 #include "game/mole_character.h"
-#include "support/gameplay_support.h"
 #include "platform/asset_paths.h"
+#include "support/console_capture.h"
+#include "support/gameplay_support.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -3,8 +3,8 @@
 #include "game/gui_time_component.h"
 #include "support/screens_test_frame.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {

@@ -1,9 +1,9 @@
-#include "support/console_capture.h"
 #include "engine/sprite_component.h"
 #include "game/block_component.h"
 #include "game/game_popup.h"
 #include "game/gui_time_component.h"
 #include "game/mole_character.h"
+#include "support/console_capture.h"
 #include "support/gameplay_support.h"
 
 #include <gtest/gtest.h>
@@ -143,10 +143,14 @@ TEST_F(MoleCharacterTest, AtTheFieldsSideColumnsOnlyThePoseChanges)
     start(rowsLayout({}));
     settle();
     const std::vector<std::tuple<Direction, float, const char*>> presses {
-        { Direction::right, 160.0f, "mole_character_right.png" }, { Direction::right, 320.0f, "mole_character_right.png" },
-        { Direction::right, 320.0f, "mole_character_right.png" }, { Direction::left, 160.0f, "mole_character_left.png" },
-        { Direction::left, 0.0f, "mole_character_left.png" }, { Direction::left, -160.0f, "mole_character_left.png" },
-        { Direction::left, -320.0f, "mole_character_left.png" }, { Direction::left, -480.0f, "mole_character_left.png" },
+        { Direction::right, 160.0f, "mole_character_right.png" },
+        { Direction::right, 320.0f, "mole_character_right.png" },
+        { Direction::right, 320.0f, "mole_character_right.png" },
+        { Direction::left, 160.0f, "mole_character_left.png" },
+        { Direction::left, 0.0f, "mole_character_left.png" },
+        { Direction::left, -160.0f, "mole_character_left.png" },
+        { Direction::left, -320.0f, "mole_character_left.png" },
+        { Direction::left, -480.0f, "mole_character_left.png" },
         { Direction::left, -480.0f, "mole_character_left.png" },
     };
     for (const auto& [direction, x, image] : presses) {
@@ -228,8 +232,10 @@ TEST_F(MoleCharacterTest, WithoutAFieldKeysChangeThePoseAndUpStillJumps)
 {
     start(std::nullopt);
     const std::vector<std::pair<Direction, const char*>> presses {
-        { Direction::right, "mole_character_right.png" }, { Direction::left, "mole_character_left.png" },
-        { Direction::down, "mole_character_dig.png" }, { Direction::up, "mole_character_front.png" },
+        { Direction::right, "mole_character_right.png" },
+        { Direction::left, "mole_character_left.png" },
+        { Direction::down, "mole_character_dig.png" },
+        { Direction::up, "mole_character_front.png" },
     };
     for (const auto& [direction, image] : presses) {
         press(direction);

@@ -6,9 +6,9 @@
 #include "game/main_menu_page.h"
 #include "game/mole_character.h"
 #include "game/picture_sizes.h"
-#include "support/gameplay_support.h"
 #include "platform/asset_manifest.h"
 #include "platform/startup.h"
+#include "support/gameplay_support.h"
 #include "tunnix_frame.h"
 
 #include <QTest>
@@ -33,13 +33,7 @@ TEST(PictureSizesTest, PlansEveryPictureOfTheManifestButTheOnesCutOrUsedWhole)
     unplanned.sort();
     // The icons are drawn at several sizes (the heads-up labels, the records, the rising bonuses)
     // and the chips turned at any angle, so those small pictures are kept whole.
-    EXPECT_EQ(unplanned, (QStringList { QStringLiteral("app_icon.png"), QStringLiteral("chip_block1.png"),
-                             QStringLiteral("chip_block2.png"), QStringLiteral("chip_block3.png"),
-                             QStringLiteral("chip_block4.png"), QStringLiteral("chip_block5.png"),
-                             QStringLiteral("chip_item1.png"), QStringLiteral("chip_item2.png"),
-                             QStringLiteral("icon_clock.png"), QStringLiteral("icon_depth.png"),
-                             QStringLiteral("icon_power.png"), QStringLiteral("menu_button.png"),
-                             QStringLiteral("send_icon.png") }));
+    EXPECT_EQ(unplanned, (QStringList { QStringLiteral("app_icon.png"), QStringLiteral("chip_block1.png"), QStringLiteral("chip_block2.png"), QStringLiteral("chip_block3.png"), QStringLiteral("chip_block4.png"), QStringLiteral("chip_block5.png"), QStringLiteral("chip_item1.png"), QStringLiteral("chip_item2.png"), QStringLiteral("icon_clock.png"), QStringLiteral("icon_depth.png"), QStringLiteral("icon_power.png"), QStringLiteral("menu_button.png"), QStringLiteral("send_icon.png") }));
 }
 
 // The game started the way the program starts it, on panes of two sizes: every picture is decoded

@@ -76,7 +76,10 @@ private:
     QTemporaryDir m_dir;
 };
 
-enum class Placement { beside, installed, both, installedThroughLink };
+enum class Placement { beside,
+    installed,
+    both,
+    installedThroughLink };
 
 struct PlacementCase {
     const char* name;
@@ -129,9 +132,7 @@ TEST(AssetPathsFailureTest, WithNoAssetsAnywhereTheGameNamesEveryPlaceItLooked)
     const PlacedGame::Run run = game.run(game.program());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out.toStdString(), "");
-    EXPECT_EQ(run.gameErrors(), std::vector<std::string> { QStringLiteral("tunnix: no assets folder found (looked in %1, then %2)")
-                                                            .arg(game.besideFolder(), game.installedFolder())
-                                                            .toStdString() });
+    EXPECT_EQ(run.gameErrors(), std::vector<std::string> { QStringLiteral("tunnix: no assets folder found (looked in %1, then %2)").arg(game.besideFolder(), game.installedFolder()).toStdString() });
 }
 
 TEST(AssetPathsFailureTest, ABrokenInstallationNamesTheFileTheFolderInUseAndThePlacesSearched)

@@ -1,6 +1,6 @@
+#include "platform/asset_paths.h"
 #include "support/console_capture.h"
 #include "support/gameplay_support.h"
-#include "platform/asset_paths.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -44,7 +44,12 @@ TEST(BackgroundMusicTest, PlaysTheAssetInALoopAtItsVolumeAndBringsABadVolumeInto
     MusicRecorder recorder;
     auto& music = recorder.owner;
     const std::vector<std::pair<double, double>> volumes {
-        { 0.5, 0.5 }, { 0.0, 0.0 }, { 1.0, 1.0 }, { 1.5, 1.0 }, { -0.2, 0.0 }, { std::numeric_limits<double>::quiet_NaN(), 0.0 },
+        { 0.5, 0.5 },
+        { 0.0, 0.0 },
+        { 1.0, 1.0 },
+        { 1.5, 1.0 },
+        { -0.2, 0.0 },
+        { std::numeric_limits<double>::quiet_NaN(), 0.0 },
     };
     for (const auto& [asked, used] : volumes)
         music.play(QStringLiteral("intro.mp3"), asked);

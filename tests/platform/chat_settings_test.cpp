@@ -29,7 +29,7 @@ void PrintTo(const AcceptedHostCase& row, std::ostream* out)
     *out << row.name;
 }
 
-class ChatSettingsAcceptedTest : public ::testing::TestWithParam<AcceptedHostCase> {};
+class ChatSettingsAcceptedTest : public ::testing::TestWithParam<AcceptedHostCase> { };
 
 TEST_P(ChatSettingsAcceptedTest, BuildsAWebSocketUrlOnTheChatPort)
 {
@@ -69,7 +69,7 @@ void PrintTo(const RejectedHostCase& row, std::ostream* out)
     *out << row.name;
 }
 
-class ChatSettingsRejectedTest : public ::testing::TestWithParam<RejectedHostCase> {};
+class ChatSettingsRejectedTest : public ::testing::TestWithParam<RejectedHostCase> { };
 
 // The message is all the user sees before the game stops, so it must say which variable is wrong
 // and what it holds.

@@ -77,14 +77,14 @@ TEST_F(ChatSocketTest, DeliversTextAndBinaryMessagesInOrderOfArrival)
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() >= 5; }, waitLimitMs));
     // Messages arrive raw; making them safe for a terminal is the console's job.
-    EXPECT_EQ(messages, QStringList({ QStringLiteral("안녕"), QStringLiteral("[1, 2, 3]"),
-                            QStringLiteral("\x1b[2J"), QStringLiteral("[]"), QStringLiteral("last") }));
+    EXPECT_EQ(messages, QStringList({ QStringLiteral("안녕"), QStringLiteral("[1, 2, 3]"), QStringLiteral("\x1b[2J"), QStringLiteral("[]"), QStringLiteral("last") }));
 }
 
-enum class ServerEnding { closeHandshake, droppedConnection };
+enum class ServerEnding { closeHandshake,
+    droppedConnection };
 
 class ChatSocketServerEndsTest : public ChatSocketTest,
-                                 public ::testing::WithParamInterface<ServerEnding> {};
+                                 public ::testing::WithParamInterface<ServerEnding> { };
 
 TEST_P(ChatSocketServerEndsTest, EndsWithOneConsoleLineAndRefusesLaterLines)
 {
@@ -128,7 +128,7 @@ TEST_F(ChatSocketTest, RefusedConnectionWritesOneLineAndDropsHeldBackLines)
     const quint16 port = unusedPort();
     ASSERT_NE(port, 0);
     const QString address = QStringLiteral("ws://127.0.0.1:%1").arg(port);
-    ChatSocket socket{ QUrl(address) };
+    ChatSocket socket { QUrl(address) };
     EXPECT_EQ(socket.sendText(QStringLiteral("never sent")), ChatSocket::SendResult::queued);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return socket.state() == ChatSocket::State::ended; }, waitLimitMs));
@@ -210,7 +210,6 @@ TEST_F(ChatSocketTest, OversizedMessageEndsTheConnectionWithoutDeliveringIt)
         << console.lines().first().toStdString();
 }
 
-
 struct BinaryCase {
     const char* name;
     QByteArray bytes;
@@ -223,7 +222,7 @@ void PrintTo(const BinaryCase& row, std::ostream* out)
     *out << row.name;
 }
 
-class ChatSocketBinaryTextFormTest : public ::testing::TestWithParam<BinaryCase> {};
+class ChatSocketBinaryTextFormTest : public ::testing::TestWithParam<BinaryCase> { };
 
 TEST_P(ChatSocketBinaryTextFormTest, ListsByteValuesInDecimal)
 {

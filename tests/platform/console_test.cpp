@@ -20,7 +20,7 @@ void PrintTo(const EscapeCase& row, std::ostream* out)
     *out << row.name;
 }
 
-class ConsoleEscapeTest : public ::testing::TestWithParam<EscapeCase> {};
+class ConsoleEscapeTest : public ::testing::TestWithParam<EscapeCase> { };
 
 TEST_P(ConsoleEscapeTest, ShowsControlCharactersAsEscapesAndKeepsEverythingElse)
 {

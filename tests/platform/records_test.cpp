@@ -1,5 +1,5 @@
-#include "support/console_capture.h"
 #include "platform/records.h"
+#include "support/console_capture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "support/console_capture.h"
 #include "platform/asset_paths.h"
 #include "platform/background_music.h"
 #include "platform/records.h"
 #include "platform/sound_effects.h"
 #include "platform/sound_switch.h"
+#include "support/console_capture.h"
 #include "support/scratch_settings.h"
 #include "support/sound_recorder.h"
 
@@ -100,8 +100,7 @@ TEST_F(SoundEffectsRulesTest, EffectsOverlapEachOtherAndEachKeepsItsOwnLimit)
     effects.play(SoundEffect::timeBox);
     effects.play(SoundEffect::groupBreak);
     effects.play(SoundEffect::blockBreak);
-    EXPECT_EQ(sound.played(), (QStringList { QStringLiteral("hit.wav"), QStringLiteral("break.wav"),
-                                  QStringLiteral("time_box.wav"), QStringLiteral("group_break.wav") }))
+    EXPECT_EQ(sound.played(), (QStringList { QStringLiteral("hit.wav"), QStringLiteral("break.wav"), QStringLiteral("time_box.wav"), QStringLiteral("group_break.wav") }))
         << "the second break came too soon after the first";
 
     sound.clear();

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-
 namespace {
 
 // The switch silences the music too, remembers its position with the records, and brings
@@ -18,7 +17,8 @@ TEST(SoundSwitchTest, SilencesMusicAndEffectsTogetherAndIsRememberedWithTheRecor
     ScopedRecordsFile records;
     ScopedSoundRecorder sound;
     struct Calls final : BackgroundMusic::Backend {
-        explicit Calls(QStringList* log) : log(log) { }
+        explicit Calls(QStringList* log)
+            : log(log) { }
         void play(const QString& path, double, bool) override { log->append(QStringLiteral("play ") + QFileInfo(path).fileName()); }
         void stop() override { log->append(QStringLiteral("stop")); }
         QStringList* log;

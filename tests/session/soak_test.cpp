@@ -75,7 +75,8 @@ BlockType powerBoxColumn(int column, int row)
     return column == 3 ? BlockType::item2 : BlockType::block3;
 }
 
-enum class Outcome { success, timeOut };
+enum class Outcome { success,
+    timeOut };
 
 // The four kinds of game, played in turn (see the test).
 constexpr int kindsOfGame = 4;

@@ -2,8 +2,8 @@
 #include "game/sound_toggle.h"
 #include "platform/records.h"
 #include "platform/sound_switch.h"
-#include "support/session_driver.h"
 #include "support/scratch_settings.h"
+#include "support/session_driver.h"
 #include "support/sound_recorder.h"
 
 #include <gtest/gtest.h>

@@ -38,8 +38,14 @@ protected:
         QTest::keyClick(&field(), Qt::Key_Return);
     }
     QLineEdit& field() { return *page->inputController; }
-    bool waitForReceived(int count) { return QTest::qWaitFor([&] { return server.received().size() >= count; }, 5000); }
-    bool waitForLines(int count) { return QTest::qWaitFor([&] { return page->chatLines.size() >= count; }, 5000); }
+    bool waitForReceived(int count)
+    {
+        return QTest::qWaitFor([&] { return server.received().size() >= count; }, 5000);
+    }
+    bool waitForLines(int count)
+    {
+        return QTest::qWaitFor([&] { return page->chatLines.size() >= count; }, 5000);
+    }
     // After-frame actions have run once a frame has been drawn after them.
     void waitForFrame() { QTest::qWait(60); }
 

@@ -11,7 +11,8 @@ namespace {
 // Stands in for the sound card; writes into the recorder's list.
 class RecordingBackend final : public BackgroundMusic::Backend {
 public:
-    explicit RecordingBackend(std::vector<MusicCall>* calls) : m_calls(calls) { }
+    explicit RecordingBackend(std::vector<MusicCall>* calls)
+        : m_calls(calls) { }
     void play(const QString& path, double volume, bool loop) override
     {
         m_calls->push_back({ QStringLiteral("play"), path, volume, loop });

@@ -25,4 +25,3 @@ inline void PrintTo(const QImage& image, std::ostream* out)
 {
     *out << "QImage " << image.width() << "x" << image.height() << " format " << int(image.format());
 }
-

@@ -9,7 +9,8 @@
 // never plays: one that stops reading, and one that reads but never answers a ping.
 class RawClient {
 public:
-    enum class Behaviour { neverReads, ignoresPings };
+    enum class Behaviour { neverReads,
+        ignoresPings };
 
     static constexpr int waitLimitMs = 10000;
 

@@ -28,10 +28,7 @@ public:
         if (m_port == 0)
             m_port = freePort();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(program(), { QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--bind"),
-                                       QStringLiteral("127.0.0.1"), QStringLiteral("--save"), QString(),
-                                       QStringLiteral("--appendonly"), QStringLiteral("no"), QStringLiteral("--dir"),
-                                       m_dir.path(), QStringLiteral("--loglevel"), QStringLiteral("warning") });
+        m_process.start(program(), { QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--save"), QString(), QStringLiteral("--appendonly"), QStringLiteral("no"), QStringLiteral("--dir"), m_dir.path(), QStringLiteral("--loglevel"), QStringLiteral("warning") });
         if (!m_process.waitForStarted(waitLimitMs))
             return false;
         return QTest::qWaitFor([this] { return m_process.state() != QProcess::Running || answers(); }, waitLimitMs)

@@ -11,7 +11,7 @@ void useScratchSettings()
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
     // The records say that there are none yet; test discovery reads this program's output, so
     // that line is kept out of it.
-    const Console::ScopedSink quiet([](const QString&) { });
+    const Console::ScopedSink quiet([](const QString&) {});
     Records::instance().open(Records::defaultFilePath());
 }
 

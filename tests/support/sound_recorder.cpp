@@ -7,7 +7,9 @@ namespace {
 class RecordingVoice final : public SoundEffects::Voice {
 public:
     RecordingVoice(ScopedSoundRecorder* recorder, QString file, int index)
-        : m_recorder(recorder), m_file(std::move(file)), m_index(index)
+        : m_recorder(recorder)
+        , m_file(std::move(file))
+        , m_index(index)
     {
     }
     void play(double volume) override
@@ -30,7 +32,8 @@ private:
 // Numbers the voices of each file from 0, the way the owner asks for them.
 class RecordingBackend final : public SoundEffects::Backend {
 public:
-    explicit RecordingBackend(ScopedSoundRecorder* recorder) : m_recorder(recorder) { }
+    explicit RecordingBackend(ScopedSoundRecorder* recorder)
+        : m_recorder(recorder) { }
     std::unique_ptr<SoundEffects::Voice> makeVoice(const QString& path) override
     {
         const QString file = QFileInfo(path).fileName();

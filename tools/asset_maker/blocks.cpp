@@ -30,15 +30,18 @@ QPen thinLine(qreal width = 2.5)
 
 void paintPebbles(QPainter& p, const QColor& face)
 {
-    struct Pebble { qreal x, y, rx, ry; bool light; };
-    const std::array<Pebble, 9> pebbles{{{44, 42, 17, 13, true}, {96, 36, 13, 11, false},
-                                         {124, 68, 12, 15, true}, {70, 76, 19, 15, false},
-                                         {34, 92, 13, 12, false}, {108, 110, 18, 14, true},
-                                         {58, 124, 14, 11, true}, {138, 128, 10, 9, false},
-                                         {24, 136, 9, 8, true}}};
+    struct Pebble {
+        qreal x, y, rx, ry;
+        bool light;
+    };
+    const std::array<Pebble, 9> pebbles { { { 44, 42, 17, 13, true }, { 96, 36, 13, 11, false },
+        { 124, 68, 12, 15, true }, { 70, 76, 19, 15, false },
+        { 34, 92, 13, 12, false }, { 108, 110, 18, 14, true },
+        { 58, 124, 14, 11, true }, { 138, 128, 10, 9, false },
+        { 24, 136, 9, 8, true } } };
     for (const Pebble& b : pebbles) {
         const QColor fill = b.light ? mix(face, Qt::white, 0.28) : mix(face, outline, 0.18);
-        paintShape(p, ellipse({b.x, b.y}, b.rx, b.ry), fill, 3.5, 2.5);
+        paintShape(p, ellipse({ b.x, b.y }, b.rx, b.ry), fill, 3.5, 2.5);
     }
 }
 
@@ -61,7 +64,7 @@ QPainterPath waveBand(int k)
 
 void paintStrata(QPainter& p, const QColor& face)
 {
-    const std::array<QColor, 3> tones{mix(face, Qt::white, 0.22), face, mix(face, outline, 0.2)};
+    const std::array<QColor, 3> tones { mix(face, Qt::white, 0.22), face, mix(face, outline, 0.2) };
     for (int k = 0; k < 6; ++k) {
         p.setPen(thinLine());
         p.setBrush(tones[k % 3]);
@@ -120,10 +123,10 @@ void paintCrystal(QPainter& p, QPointF base, qreal height, qreal half, qreal til
     const QPointF tip(0, -height);
     const QPointF leftTop(-half, -height * 0.68), rightTop(half, -height * 0.68);
     const QPointF leftBase(-half, 0), rightBase(half, 0), mid(0, -height * 0.72), midBase(0, 4);
-    const QPolygonF leftFace{leftBase, leftTop, mid, midBase};
-    const QPolygonF rightFace{midBase, mid, rightTop, rightBase};
-    const QPolygonF leftCap{leftTop, tip, mid};
-    const QPolygonF rightCap{mid, tip, rightTop};
+    const QPolygonF leftFace { leftBase, leftTop, mid, midBase };
+    const QPolygonF rightFace { midBase, mid, rightTop, rightBase };
+    const QPolygonF leftCap { leftTop, tip, mid };
+    const QPolygonF rightCap { mid, tip, rightTop };
     p.setPen(outlinePen(2.0));
     p.setBrush(hue);
     p.drawPolygon(leftFace);
@@ -134,7 +137,7 @@ void paintCrystal(QPainter& p, QPointF base, qreal height, qreal half, qreal til
     p.setBrush(mix(hue, Qt::white, 0.2));
     p.drawPolygon(rightCap);
     QPainterPath whole;
-    whole.addPolygon(QPolygonF{leftBase, leftTop, tip, rightTop, rightBase, midBase});
+    whole.addPolygon(QPolygonF { leftBase, leftTop, tip, rightTop, rightBase, midBase });
     whole.closeSubpath();
     p.strokePath(whole, outlinePen(3.0));
     p.restore();
@@ -143,14 +146,14 @@ void paintCrystal(QPainter& p, QPointF base, qreal height, qreal half, qreal til
 void paintCrystals(QPainter& p, const QColor& face, const QColor& hue)
 {
     p.fillRect(QRectF(0, 0, tileSize, tileSize), mix(face, outline, 0.35));
-    paintShape(p, ellipse({80, 150}, 70, 22), mix(face, outline, 0.15), 3, 2.5);
-    paintCrystal(p, {52, 138}, 58, 13, -24, hue);
-    paintCrystal(p, {112, 136}, 54, 12, 22, hue);
-    paintCrystal(p, {82, 140}, 92, 17, 0, hue);
-    paintCrystal(p, {30, 146}, 30, 9, -48, hue);
-    paintCrystal(p, {132, 146}, 28, 8, 50, hue);
-    Props::paintTwinkle(p, {40, 44}, 11, QColor(255, 235, 225));
-    Props::paintTwinkle(p, {122, 56}, 8, QColor(255, 235, 225));
+    paintShape(p, ellipse({ 80, 150 }, 70, 22), mix(face, outline, 0.15), 3, 2.5);
+    paintCrystal(p, { 52, 138 }, 58, 13, -24, hue);
+    paintCrystal(p, { 112, 136 }, 54, 12, 22, hue);
+    paintCrystal(p, { 82, 140 }, 92, 17, 0, hue);
+    paintCrystal(p, { 30, 146 }, 30, 9, -48, hue);
+    paintCrystal(p, { 132, 146 }, 28, 8, 50, hue);
+    Props::paintTwinkle(p, { 40, 44 }, 11, QColor(255, 235, 225));
+    Props::paintTwinkle(p, { 122, 56 }, 8, QColor(255, 235, 225));
 }
 
 QImage paintBlock(const QColor& hue, const std::function<void(QPainter&, const QColor&)>& pattern)
@@ -185,13 +188,13 @@ QImage drawBlockTile(int level)
 {
     using Pattern = std::function<void(QPainter&, const QColor&)>;
     const QColor red(0xF4, 0x43, 0x36);
-    const std::array<std::pair<QColor, Pattern>, 5> blocks{{
-        {QColor(0x21, 0x96, 0xF3), paintPebbles},
-        {QColor(0x4C, 0xAF, 0x50), paintStrata},
-        {QColor(0xFF, 0xEB, 0x3B), paintStripes},
-        {QColor(0xFF, 0x98, 0x00), paintBricks},
-        {red, [red](QPainter& p, const QColor& face) { paintCrystals(p, face, red); }},
-    }};
+    const std::array<std::pair<QColor, Pattern>, 5> blocks { {
+        { QColor(0x21, 0x96, 0xF3), paintPebbles },
+        { QColor(0x4C, 0xAF, 0x50), paintStrata },
+        { QColor(0xFF, 0xEB, 0x3B), paintStripes },
+        { QColor(0xFF, 0x98, 0x00), paintBricks },
+        { red, [red](QPainter& p, const QColor& face) { paintCrystals(p, face, red); } },
+    } };
     const auto& block = blocks.at(std::size_t(std::clamp(level, 1, 5) - 1));
     return paintBlock(block.first, block.second);
 }
@@ -199,7 +202,7 @@ QImage drawBlockTile(int level)
 void addBlocks(PictureList& out)
 {
     for (int level = 1; level <= 5; ++level) {
-        out.push_back({QStringLiteral("game_block%1.png").arg(level), drawBlockTile(level),
-                       QSize(tileSize, tileSize)});
+        out.push_back({ QStringLiteral("game_block%1.png").arg(level), drawBlockTile(level),
+            QSize(tileSize, tileSize) });
     }
 }

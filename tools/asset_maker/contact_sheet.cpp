@@ -35,7 +35,7 @@ std::vector<Slot> layOut(const PictureList& pictures, QSize* total)
             y += rowHeight + labelHeight + gap;
             rowHeight = 0;
         }
-        placements.push_back({&picture, QRect(QPoint(x, y), size)});
+        placements.push_back({ &picture, QRect(QPoint(x, y), size) });
         x += size.width() + gap;
         widest = std::max(widest, x);
         rowHeight = std::max(rowHeight, size.height());
@@ -64,7 +64,7 @@ QImage makeContactSheet(const PictureList& pictures)
     const std::vector<Slot> placements = layOut(pictures, &total);
     const qreal scale = std::min(1.0, qreal(largestSide) / std::max(total.width(), total.height()));
     QImage sheet(QSize(int(total.width() * scale), int(total.height() * scale)),
-                 QImage::Format_RGB32);
+        QImage::Format_RGB32);
     sheet.fill(QColor(0x50, 0x44, 0x3C));
     QPainter painter(&sheet);
     Style::prepare(painter);
@@ -75,7 +75,7 @@ QImage makeContactSheet(const PictureList& pictures)
         painter.drawImage(QRectF(slot.rect), slot.picture->image);
         painter.setPen(Qt::white);
         painter.drawText(QRect(slot.rect.left(), slot.rect.bottom() + 4, slot.rect.width() + gap, labelHeight),
-                         Qt::AlignLeft | Qt::AlignTop, slot.picture->fileName);
+            Qt::AlignLeft | Qt::AlignTop, slot.picture->fileName);
     }
     painter.end();
     return sheet;

@@ -20,21 +20,21 @@ void paintSmallAppIconArt(QPainter& p, qreal line)
     p.save();
     p.setClipPath(badge);
     p.fillRect(QRectF(0, 0, 256, 256), skyTop);
-    paintFlat(p, ellipse({128, 340}, 220, 150), grass, line);
-    paintFlat(p, ellipse({128, 372}, 210, 150), topsoil, 0);
-    p.fillPath(ellipse({128, 204}, 92, 26), hole);
+    paintFlat(p, ellipse({ 128, 340 }, 220, 150), grass, line);
+    paintFlat(p, ellipse({ 128, 372 }, 210, 150), topsoil, 0);
+    p.fillPath(ellipse({ 128, 204 }, 92, 26), hole);
 
     QPainterPath aboveGround;
     aboveGround.addRect(QRectF(0, 0, 256, 204));
     p.setClipPath(badge.intersected(aboveGround));
-    const QPainterPath head = ellipse({128, 150}, 78, 84);
+    const QPainterPath head = ellipse({ 128, 150 }, 78, 84);
     paintShape(p, head, fur, 0, line);
-    p.fillPath(head.subtracted(ellipse({120, 160}, 78, 84)), furBack);
+    p.fillPath(head.subtracted(ellipse({ 120, 160 }, 78, 84)), furBack);
     p.strokePath(head, outlinePen(line));
-    paintFlat(p, ellipse({128, 160}, 40, 30), snout, line * 0.75);
-    p.fillPath(ellipse({98, 118}, 12, 14), outline);
-    p.fillPath(ellipse({158, 118}, 12, 14), outline);
-    paintFlat(p, ellipse({128, 146}, 20, 14), nose, line * 0.75);
+    paintFlat(p, ellipse({ 128, 160 }, 40, 30), snout, line * 0.75);
+    p.fillPath(ellipse({ 98, 118 }, 12, 14), outline);
+    p.fillPath(ellipse({ 158, 118 }, 12, 14), outline);
+    paintFlat(p, ellipse({ 128, 146 }, 20, 14), nose, line * 0.75);
     p.restore();
     p.strokePath(badge, outlinePen(line * 1.1));
 }

@@ -55,7 +55,7 @@ QImage paintMinus()
 void addDigits(PictureList& out)
 {
     for (int digit = 0; digit <= 9; ++digit)
-        out.push_back({QStringLiteral("%1.png").arg(digit), paintDigit(digit), QSize(70, 70)});
-    out.push_back({QStringLiteral("dot.png"), paintDot(), QSize(30, 30)});
-    out.push_back({QStringLiteral("minus.png"), paintMinus(), QSize(40, 40)});
+        out.push_back({ QStringLiteral("%1.png").arg(digit), paintDigit(digit), QSize(70, 70) });
+    out.push_back({ QStringLiteral("dot.png"), paintDot(), QSize(30, 30) });
+    out.push_back({ QStringLiteral("minus.png"), paintMinus(), QSize(40, 40) });
 }

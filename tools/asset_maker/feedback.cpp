@@ -19,7 +19,7 @@ QImage paintDepthIcon()
     QImage image = blankCanvas(64, 64);
     QPainter p(&image);
     prepare(p);
-    paintShape(p, ellipse({32, 55}, 26, 7), topsoil, 0, 3.0);
+    paintShape(p, ellipse({ 32, 55 }, 26, 7), topsoil, 0, 3.0);
     QPainterPath arrow;
     arrow.moveTo(24, 5);
     arrow.lineTo(40, 5);
@@ -39,8 +39,8 @@ QImage paintPowerIcon()
     QImage image = blankCanvas(64, 64);
     QPainter p(&image);
     prepare(p);
-    paintShape(p, circle({32, 32}, 28), powerBlue, 4.0, 3.5);
-    Props::paintBolt(p, {32, 33}, 44, 3.0);
+    paintShape(p, circle({ 32, 32 }, 28), powerBlue, 4.0, 3.5);
+    Props::paintBolt(p, { 32, 33 }, 44, 3.0);
     return image;
 }
 
@@ -50,7 +50,7 @@ QImage paintClockIcon()
     QImage image = blankCanvas(64, 64);
     QPainter p(&image);
     prepare(p);
-    Props::paintAlarmClock(p, {32, 35}, 21, clockRed);
+    Props::paintAlarmClock(p, { 32, 35 }, 21, clockRed);
     return image;
 }
 
@@ -60,8 +60,8 @@ QImage paintSoundIcon(bool on)
     QImage image = blankCanvas(120, 120);
     QPainter p(&image);
     prepare(p);
-    p.fillPath(circle({60, 64}, 52), QColor(0x3B, 0x24, 0x18, 80));
-    paintShape(p, circle({60, 58}, 52), cream, 6.0, 4.5);
+    p.fillPath(circle({ 60, 64 }, 52), QColor(0x3B, 0x24, 0x18, 80));
+    paintShape(p, circle({ 60, 58 }, 52), cream, 6.0, 4.5);
     QPainterPath speaker;
     speaker.moveTo(26, 46);
     speaker.lineTo(42, 46);
@@ -73,7 +73,7 @@ QImage paintSoundIcon(bool on)
     paintShape(p, speaker, menuOrange, 4.0, 4.0);
     if (on) {
         p.setBrush(Qt::NoBrush);
-        for (const qreal radius : {14.0, 26.0}) {
+        for (const qreal radius : { 14.0, 26.0 }) {
             const QRectF box(62 - radius, 58 - radius, 2 * radius, 2 * radius);
             QPainterPath wave;
             wave.arcMoveTo(box, -45);
@@ -82,8 +82,8 @@ QImage paintSoundIcon(bool on)
             p.strokePath(wave, QPen(menuOrange, 5, Qt::SolidLine, Qt::RoundCap));
         }
     } else {
-        for (const auto& [from, to] : {std::pair{QPointF(70, 46), QPointF(92, 70)},
-                                       std::pair{QPointF(92, 46), QPointF(70, 70)}}) {
+        for (const auto& [from, to] : { std::pair { QPointF(70, 46), QPointF(92, 70) },
+                 std::pair { QPointF(92, 46), QPointF(70, 70) } }) {
             p.setPen(QPen(outline, 12, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(from, to);
             p.setPen(QPen(QColor(0xE5, 0x53, 0x3D), 6, Qt::SolidLine, Qt::RoundCap));
@@ -154,13 +154,13 @@ QImage paintControlsHint()
     p.fillPath(roundRect(board.translated(0, 8), 28), QColor(0x3B, 0x24, 0x18, 90));
     paintShape(p, roundRect(board, 28), mix(earthDeep, outline, 0.25), 0, 5.0);
     p.strokePath(roundRect(board.adjusted(10, 10, -10, -10), 20),
-                 QPen(QColor(255, 246, 224, 70), 3, Qt::DashLine, Qt::RoundCap));
-    paintArrowKey(p, {62, 72}, -90);
-    paintArrowKey(p, {132, 72}, 90);
+        QPen(QColor(255, 246, 224, 70), 3, Qt::DashLine, Qt::RoundCap));
+    paintArrowKey(p, { 62, 72 }, -90);
+    paintArrowKey(p, { 132, 72 }, 90);
     paintHintLine(p, 74, QStringLiteral("파고 걷기"));
-    paintArrowKey(p, {97, 166}, 180);
+    paintArrowKey(p, { 97, 166 }, 180);
     paintHintLine(p, 168, QStringLiteral("아래로 파기"));
-    paintArrowKey(p, {97, 260}, 0);
+    paintArrowKey(p, { 97, 260 }, 0);
     paintHintLine(p, 262, QStringLiteral("점프"));
     return image;
 }
@@ -171,24 +171,24 @@ struct ChipColour {
 };
 
 // The rim colours of the blocks and boxes, in the order of the game's block kinds.
-const std::array<ChipColour, 7> chipColours{{{"chip_block1.png", QColor(0x21, 0x96, 0xF3)},
-                                             {"chip_block2.png", QColor(0x4C, 0xAF, 0x50)},
-                                             {"chip_block3.png", QColor(0xFF, 0xEB, 0x3B)},
-                                             {"chip_block4.png", QColor(0xFF, 0x98, 0x00)},
-                                             {"chip_block5.png", QColor(0xF4, 0x43, 0x36)},
-                                             {"chip_item1.png", gold},
-                                             {"chip_item2.png", powerBlue}}};
+const std::array<ChipColour, 7> chipColours { { { "chip_block1.png", QColor(0x21, 0x96, 0xF3) },
+    { "chip_block2.png", QColor(0x4C, 0xAF, 0x50) },
+    { "chip_block3.png", QColor(0xFF, 0xEB, 0x3B) },
+    { "chip_block4.png", QColor(0xFF, 0x98, 0x00) },
+    { "chip_block5.png", QColor(0xF4, 0x43, 0x36) },
+    { "chip_item1.png", gold },
+    { "chip_item2.png", powerBlue } } };
 
 } // namespace
 
 void addFeedback(PictureList& out)
 {
-    out.push_back({QStringLiteral("icon_depth.png"), paintDepthIcon(), QSize(48, 48)});
-    out.push_back({QStringLiteral("icon_power.png"), paintPowerIcon(), QSize(48, 48)});
-    out.push_back({QStringLiteral("icon_clock.png"), paintClockIcon(), QSize(56, 56)});
-    out.push_back({QStringLiteral("sound_on.png"), paintSoundIcon(true), QSize(110, 110)});
-    out.push_back({QStringLiteral("sound_off.png"), paintSoundIcon(false), QSize(110, 110)});
-    out.push_back({QStringLiteral("controls_hint.png"), paintControlsHint(), QSize(420, 340)});
+    out.push_back({ QStringLiteral("icon_depth.png"), paintDepthIcon(), QSize(48, 48) });
+    out.push_back({ QStringLiteral("icon_power.png"), paintPowerIcon(), QSize(48, 48) });
+    out.push_back({ QStringLiteral("icon_clock.png"), paintClockIcon(), QSize(56, 56) });
+    out.push_back({ QStringLiteral("sound_on.png"), paintSoundIcon(true), QSize(110, 110) });
+    out.push_back({ QStringLiteral("sound_off.png"), paintSoundIcon(false), QSize(110, 110) });
+    out.push_back({ QStringLiteral("controls_hint.png"), paintControlsHint(), QSize(420, 340) });
     for (const ChipColour& chip : chipColours)
-        out.push_back({QString::fromLatin1(chip.fileName), paintChip(chip.hue), QSize(34, 34)});
+        out.push_back({ QString::fromLatin1(chip.fileName), paintChip(chip.hue), QSize(34, 34) });
 }

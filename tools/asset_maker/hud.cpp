@@ -62,6 +62,6 @@ QImage paintMenuButton()
 
 void addHud(PictureList& out)
 {
-    out.push_back({QStringLiteral("time.png"), paintTimeBanner(), QSize(400, 200)});
-    out.push_back({QStringLiteral("menu_button.png"), paintMenuButton(), QSize(180, 180)});
+    out.push_back({ QStringLiteral("time.png"), paintTimeBanner(), QSize(400, 200) });
+    out.push_back({ QStringLiteral("menu_button.png"), paintMenuButton(), QSize(180, 180) });
 }

@@ -13,9 +13,9 @@ void paintAppIconArt(QPainter& p)
     p.setClipPath(badge);
     p.fillRect(QRectF(0, 0, 256, 256), skyTop);
     p.fillRect(QRectF(0, 70, 256, 100), mix(skyTop, skyBottom, 0.6));
-    paintShape(p, ellipse({128, 330}, 200, 160), grass, 8.0, 4.0);
-    paintShape(p, ellipse({128, 360}, 190, 150), topsoil, 0, 4.0);
-    const QPainterPath hole = ellipse({128, 196}, 76, 20);
+    paintShape(p, ellipse({ 128, 330 }, 200, 160), grass, 8.0, 4.0);
+    paintShape(p, ellipse({ 128, 360 }, 190, 150), topsoil, 0, 4.0);
+    const QPainterPath hole = ellipse({ 128, 196 }, 76, 20);
     p.fillPath(hole, QColor(0x2A, 0x1A, 0x12));
     // The mole is clipped so that it seems to rise out of the hole.
     QPainterPath visible;
@@ -28,8 +28,7 @@ void paintAppIconArt(QPainter& p)
     // The front lip of the hole hides where the mole's body is cut off.
     QPainterPath lower;
     lower.addRect(QRectF(0, 196, 256, 60));
-    const QPainterPath lip =
-        ellipse({128, 198}, 90, 30).subtracted(ellipse({128, 192}, 76, 20)).intersected(lower);
+    const QPainterPath lip = ellipse({ 128, 198 }, 90, 30).subtracted(ellipse({ 128, 192 }, 76, 20)).intersected(lower);
     paintShape(p, lip, mix(topsoil, Qt::white, 0.15), 5.0, 4.0);
     p.strokePath(badge, outlinePen(6.0));
 }
@@ -52,10 +51,10 @@ QImage paintSendIcon()
     prepare(p);
     const QPointF tip(58, 8), wing(5, 29), fold(26, 38), tail(35, 59);
     QPainterPath upper;
-    upper.addPolygon(QPolygonF{tip, wing, fold});
+    upper.addPolygon(QPolygonF { tip, wing, fold });
     upper.closeSubpath();
     QPainterPath lower;
-    lower.addPolygon(QPolygonF{tip, fold, tail});
+    lower.addPolygon(QPolygonF { tip, fold, tail });
     lower.closeSubpath();
     paintShape(p, lower, QColor(0xBF, 0xE1, 0xFF), 0, 3.0);
     paintShape(p, upper, Qt::white, 0, 3.0);
@@ -67,6 +66,6 @@ QImage paintSendIcon()
 
 void addIcons(PictureList& out)
 {
-    out.push_back({QStringLiteral("app_icon.png"), paintAppIcon(), QSize(256, 256)});
-    out.push_back({QStringLiteral("send_icon.png"), paintSendIcon(), QSize(64, 64)});
+    out.push_back({ QStringLiteral("app_icon.png"), paintAppIcon(), QSize(256, 256) });
+    out.push_back({ QStringLiteral("send_icon.png"), paintSendIcon(), QSize(64, 64) });
 }

@@ -6,7 +6,7 @@
 #include <array>
 
 // The sizes a desktop's icon theme looks for (hicolor's usual set).
-inline constexpr std::array desktopIconSizes{16, 22, 24, 32, 48, 64, 128, 256, 512};
+inline constexpr std::array desktopIconSizes { 16, 22, 24, 32, 48, 64, 128, 256, 512 };
 
 // The application icon, drawn into a 256x256 box; callers scale the painter for other sizes.
 void paintAppIconArt(QPainter& painter);

@@ -44,7 +44,8 @@ bool parseOptions(const QStringList& args, Options* options)
             options->desktopIconDir = args[i];
         } else if (arg.startsWith(QLatin1Char('-')) || haveOutput) {
             fail(QStringLiteral("unexpected argument '%1'\nusage: asset_maker [OUTPUT_DIR] "
-                                "[--contact-sheet FILE] [--desktop-icons DIR]").arg(arg));
+                                "[--contact-sheet FILE] [--desktop-icons DIR]")
+                     .arg(arg));
             return false;
         } else {
             options->outputDir = arg;
@@ -161,6 +162,6 @@ int main(int argc, char** argv)
     if (!options.desktopIconDir.isEmpty() && !writeDesktopIcons(options.desktopIconDir))
         return 1;
     std::printf("asset_maker: wrote %zu pictures to %s\n", pictures.size(),
-                qPrintable(QDir::cleanPath(outputDir.absolutePath())));
+        qPrintable(QDir::cleanPath(outputDir.absolutePath())));
     return 0;
 }

@@ -30,16 +30,16 @@ Limbs limbsFor(MolePose pose)
 {
     switch (pose) {
     case MolePose::left:
-        return {{62, 108}, {36, 126}, {104, 100}, {122, 84}, 60, -120, {56, 151}, {102, 151}};
+        return { { 62, 108 }, { 36, 126 }, { 104, 100 }, { 122, 84 }, 60, -120, { 56, 151 }, { 102, 151 } };
     case MolePose::dig:
-        return {{54, 110}, {60, 136}, {106, 110}, {100, 136}, 8, -8, {50, 152}, {110, 152}};
+        return { { 54, 110 }, { 60, 136 }, { 106, 110 }, { 100, 136 }, 8, -8, { 50, 152 }, { 110, 152 } };
     case MolePose::jump:
-        return {{44, 80}, {24, 34}, {116, 80}, {136, 34}, 160, -160, {60, 151}, {100, 151}};
+        return { { 44, 80 }, { 24, 34 }, { 116, 80 }, { 136, 34 }, 160, -160, { 60, 151 }, { 100, 151 } };
     case MolePose::front:
     case MolePose::right:
         break;
     }
-    return {{48, 104}, {30, 118}, {112, 104}, {130, 118}, 35, -35, {58, 151}, {102, 151}};
+    return { { 48, 104 }, { 30, 118 }, { 112, 104 }, { 130, 118 }, 35, -35, { 58, 151 }, { 102, 151 } };
 }
 
 void paintArm(QPainter& p, QPointF from, QPointF to)
@@ -56,7 +56,7 @@ void paintPaw(QPainter& p, QPointF centre, qreal angle)
     p.save();
     p.translate(centre);
     p.rotate(angle);
-    for (qreal x : {-10.0, 0.0, 10.0}) {
+    for (qreal x : { -10.0, 0.0, 10.0 }) {
         QPainterPath c;
         c.moveTo(x - 5, 4);
         c.quadTo(x - 5, 20, x + 1, 27);
@@ -64,7 +64,7 @@ void paintPaw(QPainter& p, QPointF centre, qreal angle)
         c.closeSubpath();
         paintShape(p, c, claw, 2.0, 3.0);
     }
-    paintShape(p, ellipse({0, 0}, 17, 14), paw, 4.0, 4.0);
+    paintShape(p, ellipse({ 0, 0 }, 17, 14), paw, 4.0, 4.0);
     p.restore();
 }
 
@@ -117,8 +117,8 @@ void paintFace(QPainter& p, int facing, MoleMood mood)
     paintEye(p, eyeL, mood);
     paintEye(p, eyeR, mood);
     if (!side)
-        p.fillPath(ellipse({eyeL.x() - 9, 84}, 8, 5), QColor(255, 130, 130, 110));
-    p.fillPath(ellipse({eyeR.x() + 9, 84}, 8, 5), QColor(255, 130, 130, 110));
+        p.fillPath(ellipse({ eyeL.x() - 9, 84 }, 8, 5), QColor(255, 130, 130, 110));
+    p.fillPath(ellipse({ eyeR.x() + 9, 84 }, 8, 5), QColor(255, 130, 130, 110));
     const QPointF snout(side ? 32 : 80, 86);
     paintShape(p, ellipse(snout, 21, 14), belly, 3.0, 4.0);
     // A small open smile with one buck tooth.
@@ -148,8 +148,8 @@ void paintTail(QPainter& p, int facing)
 void paintDirt(QPainter& p)
 {
     const QColor dirt(0xB0, 0x7A, 0x4A);
-    const QPointF clumps[] = {{22, 132}, {140, 126}, {12, 104}, {148, 98}, {30, 150}};
-    const qreal sizes[] = {7, 8, 5, 5, 6};
+    const QPointF clumps[] = { { 22, 132 }, { 140, 126 }, { 12, 104 }, { 148, 98 }, { 30, 150 } };
+    const qreal sizes[] = { 7, 8, 5, 5, 6 };
     for (int i = 0; i < 5; ++i)
         paintShape(p, ellipse(clumps[i], sizes[i], sizes[i] * 0.8), dirt, 2.0, 3.0);
 }
@@ -216,9 +216,9 @@ void addMoles(PictureList& out)
         return image;
     };
     const QSize size(160, 160);
-    out.push_back({QStringLiteral("mole_character_front.png"), draw(MolePose::front), size});
-    out.push_back({QStringLiteral("mole_character_left.png"), draw(MolePose::left), size});
-    out.push_back({QStringLiteral("mole_character_right.png"), draw(MolePose::right), size});
-    out.push_back({QStringLiteral("mole_character_dig.png"), draw(MolePose::dig), size});
-    out.push_back({QStringLiteral("mole_character_jump.png"), draw(MolePose::jump), size});
+    out.push_back({ QStringLiteral("mole_character_front.png"), draw(MolePose::front), size });
+    out.push_back({ QStringLiteral("mole_character_left.png"), draw(MolePose::left), size });
+    out.push_back({ QStringLiteral("mole_character_right.png"), draw(MolePose::right), size });
+    out.push_back({ QStringLiteral("mole_character_dig.png"), draw(MolePose::dig), size });
+    out.push_back({ QStringLiteral("mole_character_jump.png"), draw(MolePose::jump), size });
 }

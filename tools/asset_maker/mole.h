@@ -2,8 +2,13 @@
 
 #include <QPainter>
 
-enum class MolePose { front, left, right, dig, jump };
-enum class MoleMood { happy, dizzy };
+enum class MolePose { front,
+    left,
+    right,
+    dig,
+    jump };
+enum class MoleMood { happy,
+    dizzy };
 
 // Draws the mole into a 160x160 box with its feet on the bottom edge; callers
 // that want it bigger or elsewhere transform the painter first.

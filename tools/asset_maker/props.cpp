@@ -50,7 +50,7 @@ void paintAlarmClock(QPainter& painter, QPointF centre, qreal radius, const QCol
 {
     const qreal w = radius * 0.07;
     // Feet and bells go behind the case.
-    for (int side : {-1, 1}) {
+    for (int side : { -1, 1 }) {
         QPainterPath leg;
         leg.moveTo(centre + QPointF(side * radius * 0.55, radius * 0.7));
         leg.lineTo(centre + QPointF(side * radius * 0.8, radius * 1.12));
@@ -61,9 +61,8 @@ void paintAlarmClock(QPainter& painter, QPointF centre, qreal radius, const QCol
         const QPointF bell = centre + QPointF(side * radius * 0.62, -radius * 0.86);
         paintShape(painter, ellipse(bell, radius * 0.36, radius * 0.3), body, radius * 0.08, w);
     }
-    paintShape(painter, roundRect(QRectF(centre.x() - radius * 0.1, centre.y() - radius * 1.28,
-                                         radius * 0.2, radius * 0.3), radius * 0.06),
-               shadowOf(body), 0, w * 0.8);
+    paintShape(painter, roundRect(QRectF(centre.x() - radius * 0.1, centre.y() - radius * 1.28, radius * 0.2, radius * 0.3), radius * 0.06),
+        shadowOf(body), 0, w * 0.8);
     paintShape(painter, circle(centre, radius), body, radius * 0.12, w);
     paintClockFace(painter, centre, radius * 0.76, w);
 }

@@ -27,7 +27,7 @@ void paintPanel(QPainter& p)
 void paintRibbon(QPainter& p, const QColor& colour, const QString& text)
 {
     const QColor tail = mix(colour, outline, 0.3);
-    for (int side : {-1, 1}) {
+    for (int side : { -1, 1 }) {
         const qreal x = 640 + side * 470;
         QPainterPath end;
         end.moveTo(x - side * 110, 150);
@@ -61,7 +61,7 @@ void paintMoleAt(QPainter& p, QPointF feet, qreal scale, MolePose pose, MoleMood
 void paintRingLines(QPainter& p, QPointF centre, qreal radius)
 {
     p.setPen(outlinePen(7.0));
-    for (int side : {-1, 1}) {
+    for (int side : { -1, 1 }) {
         for (int k = 0; k < 3; ++k) {
             const qreal a = qDegreesToRadians(-90.0 + side * (38.0 + k * 22.0));
             const QPointF dir(std::cos(a), std::sin(a));
@@ -72,8 +72,8 @@ void paintRingLines(QPainter& p, QPointF centre, qreal radius)
 
 void paintConfetti(QPainter& p)
 {
-    const QColor colours[] = {QColor(0xF4, 0x43, 0x36), QColor(0x21, 0x96, 0xF3), QColor(0xFF, 0xEB, 0x3B),
-                              QColor(0x4C, 0xAF, 0x50), menuOrange, QColor(0xE0, 0x6C, 0xF0)};
+    const QColor colours[] = { QColor(0xF4, 0x43, 0x36), QColor(0x21, 0x96, 0xF3), QColor(0xFF, 0xEB, 0x3B),
+        QColor(0x4C, 0xAF, 0x50), menuOrange, QColor(0xE0, 0x6C, 0xF0) };
     for (quint32 i = 0; i < 90; ++i) {
         const qreal x = 60 + jitter(i * 3) * (boardWidth - 120);
         const qreal y = 24 + jitter(i * 3 + 1) * (contentBottom - 60);
@@ -95,11 +95,11 @@ QImage paintGameOver()
     prepare(p);
     paintPanel(p);
     paintRibbon(p, QColor(0xE5, 0x53, 0x3D), QStringLiteral("시간 초과!"));
-    paintMoleAt(p, {520, 508}, 1.55, MolePose::front, MoleMood::dizzy);
-    Props::paintAlarmClock(p, {790, 390}, 82, QColor(0xE8, 0x4F, 0x43));
-    paintRingLines(p, {790, 390}, 82);
-    Props::paintTwinkle(p, {420, 268}, 14, QColor(0xFF, 0xC8, 0x3D));
-    Props::paintTwinkle(p, {640, 262}, 10, QColor(0xFF, 0xC8, 0x3D));
+    paintMoleAt(p, { 520, 508 }, 1.55, MolePose::front, MoleMood::dizzy);
+    Props::paintAlarmClock(p, { 790, 390 }, 82, QColor(0xE8, 0x4F, 0x43));
+    paintRingLines(p, { 790, 390 }, 82);
+    Props::paintTwinkle(p, { 420, 268 }, 14, QColor(0xFF, 0xC8, 0x3D));
+    Props::paintTwinkle(p, { 640, 262 }, 10, QColor(0xFF, 0xC8, 0x3D));
     return image;
 }
 
@@ -111,13 +111,13 @@ QImage paintSuccess()
     paintConfetti(p);
     paintPanel(p);
     paintRibbon(p, QColor(0x4C, 0xAF, 0x50), QStringLiteral("성공!"));
-    paintMoleAt(p, {640, 508}, 1.55, MolePose::jump, MoleMood::happy);
-    Props::paintStar(p, {420, 380}, 58, gold, 5.0);
-    Props::paintStar(p, {860, 380}, 58, gold, 5.0);
-    Props::paintStar(p, {470, 470}, 28, gold, 4.0);
-    Props::paintStar(p, {810, 470}, 28, gold, 4.0);
-    Props::paintTwinkle(p, {350, 280}, 14, QColor(0xFF, 0xC8, 0x3D));
-    Props::paintTwinkle(p, {930, 280}, 12, QColor(0xFF, 0xC8, 0x3D));
+    paintMoleAt(p, { 640, 508 }, 1.55, MolePose::jump, MoleMood::happy);
+    Props::paintStar(p, { 420, 380 }, 58, gold, 5.0);
+    Props::paintStar(p, { 860, 380 }, 58, gold, 5.0);
+    Props::paintStar(p, { 470, 470 }, 28, gold, 4.0);
+    Props::paintStar(p, { 810, 470 }, 28, gold, 4.0);
+    Props::paintTwinkle(p, { 350, 280 }, 14, QColor(0xFF, 0xC8, 0x3D));
+    Props::paintTwinkle(p, { 930, 280 }, 12, QColor(0xFF, 0xC8, 0x3D));
     return image;
 }
 
@@ -126,6 +126,6 @@ QImage paintSuccess()
 void addResultBoards(PictureList& out)
 {
     const QSize drawn(1707, 960);
-    out.push_back({QStringLiteral("game_over.png"), paintGameOver(), drawn});
-    out.push_back({QStringLiteral("game_success.png"), paintSuccess(), drawn});
+    out.push_back({ QStringLiteral("game_over.png"), paintGameOver(), drawn });
+    out.push_back({ QStringLiteral("game_success.png"), paintSuccess(), drawn });
 }

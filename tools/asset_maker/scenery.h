@@ -11,9 +11,9 @@ namespace Scenery {
 
 // A closed shape from a wavy line at height y down to bottom.
 QPainterPath wavyGround(qreal y, qreal bottom, qreal width, qreal amplitude, qreal wavelength,
-                        qreal phase);
+    qreal phase);
 void paintVerticalGradient(QPainter& painter, const QRectF& rect, const QColor& top,
-                           const QColor& bottom);
+    const QColor& bottom);
 
 void paintSun(QPainter& painter, QPointF centre, qreal radius);
 void paintStone(QPainter& painter, QPointF centre, qreal size, const QColor& colour, qreal turn = 0);

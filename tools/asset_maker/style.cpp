@@ -7,11 +7,11 @@
 namespace Style {
 
 namespace {
-QString& fontFamily()
-{
-    static QString family;
-    return family;
-}
+    QString& fontFamily()
+    {
+        static QString family;
+        return family;
+    }
 } // namespace
 
 QPen outlinePen(qreal width, const QColor& color)
@@ -36,7 +36,7 @@ QColor mix(const QColor& a, const QColor& b, qreal t)
 {
     const auto lerp = [t](qreal x, qreal y) { return x + (y - x) * t; };
     return QColor::fromRgbF(float(lerp(a.redF(), b.redF())), float(lerp(a.greenF(), b.greenF())),
-                            float(lerp(a.blueF(), b.blueF())), float(lerp(a.alphaF(), b.alphaF())));
+        float(lerp(a.blueF(), b.blueF())), float(lerp(a.alphaF(), b.alphaF())));
 }
 
 // The shadow leans toward the outline brown rather than black, which keeps the
@@ -52,7 +52,7 @@ QColor highlightOf(const QColor& base)
 }
 
 void paintShape(QPainter& painter, const QPainterPath& shape, const QColor& base, qreal shade,
-                qreal width)
+    qreal width)
 {
     painter.save();
     painter.setPen(Qt::NoPen);
@@ -98,8 +98,8 @@ QPainterPath roundRect(const QRectF& rect, qreal radius)
 
 bool loadGameFont(QString* error)
 {
-    const QStringList candidates{QStringLiteral(TUNNIX_GAME_FONT),
-                                 QStringLiteral("assets/fonts/NanumSquareRoundEB.ttf")};
+    const QStringList candidates { QStringLiteral(TUNNIX_GAME_FONT),
+        QStringLiteral("assets/fonts/NanumSquareRoundEB.ttf") };
     for (const QString& path : candidates) {
         if (!QFile::exists(path))
             continue;
@@ -134,7 +134,7 @@ QPainterPath centredText(const QString& text, const QFont& font, QPointF centre)
 }
 
 void paintBoldText(QPainter& painter, const QPainterPath& text, const QColor& fill,
-                   qreal outlineWidth, qreal shadowOffset)
+    qreal outlineWidth, qreal shadowOffset)
 {
     painter.save();
     const QPen thick = outlinePen(outlineWidth * 2);

@@ -1,8 +1,8 @@
 #include "chat_server.h"
 
 #include "client_connection.h"
-#include "free_memory.h"
 #include "client_gate.h"
+#include "free_memory.h"
 #include "line_rules.h"
 #include "websocket_frame.h"
 

@@ -17,7 +17,10 @@ class ClientSocket : public QObject {
     Q_OBJECT
 
 public:
-    enum class State { handshaking, open, closing, closed };
+    enum class State { handshaking,
+        open,
+        closing,
+        closed };
 
     // How long a peer has to answer the server's close before the connection is cut.
     static constexpr int closeGraceMs = 2000;

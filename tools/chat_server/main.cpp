@@ -104,10 +104,7 @@ int main(int argc, char** argv)
 #endif
 
     if (!server.listen(options.address, options.port)) {
-        printLine(stderr, QStringLiteral("chat server cannot listen on %1 port %2: %3")
-                              .arg(options.address.toString())
-                              .arg(options.port)
-                              .arg(server.errorString()));
+        printLine(stderr, QStringLiteral("chat server cannot listen on %1 port %2: %3").arg(options.address.toString()).arg(options.port).arg(server.errorString()));
         return 1;
     }
     printLine(stdout, QStringLiteral("chat server listening on %1").arg(server.url().toString()));

@@ -60,7 +60,8 @@ void RedisLink::connectTo(const QString& ip, quint16 port)
         if (context)
             redisAsyncFree(context);
         // Told on the next pass of the loop, like every other outcome of connecting.
-        QMetaObject::invokeMethod(this, [this, reason] { emit lost(reason); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, reason] { emit lost(reason); }, Qt::QueuedConnection);
         return;
     }
     m_context = context;

@@ -34,7 +34,8 @@ class RedisLink : public QObject {
     Q_OBJECT
 
 public:
-    enum class Use { publish, subscribe };
+    enum class Use { publish,
+        subscribe };
 
     RedisLink(Use use, const RedisTimings& timings, QObject* parent = nullptr);
     ~RedisLink() override;

@@ -35,12 +35,15 @@ RedisRelay::RedisRelay(
     m_clock.start();
     // Queued, so that whatever the relay does about a link never runs inside hiredis's callbacks.
     connect(&m_publisher, &RedisLink::connected, this, &RedisRelay::linkUp, Qt::QueuedConnection);
-    connect(&m_subscriber, &RedisLink::connected, this, [this] { m_subscriber.subscribe(m_channel); },
+    connect(
+        &m_subscriber, &RedisLink::connected, this, [this] { m_subscriber.subscribe(m_channel); },
         Qt::QueuedConnection);
-    connect(&m_subscriber, &RedisLink::subscribed, this, [this] {
-        m_subscribed = true;
-        linkUp();
-    }, Qt::QueuedConnection);
+    connect(
+        &m_subscriber, &RedisLink::subscribed, this, [this] {
+            m_subscribed = true;
+            linkUp();
+        },
+        Qt::QueuedConnection);
     connect(&m_publisher, &RedisLink::lost, this, &RedisRelay::linkLost, Qt::QueuedConnection);
     connect(&m_subscriber, &RedisLink::lost, this, &RedisRelay::linkLost, Qt::QueuedConnection);
     connect(&m_subscriber, &RedisLink::message, this, &RedisRelay::takeMessage);
@@ -60,9 +63,11 @@ void RedisRelay::start()
     } else {
         const QHostInfo info = QHostInfo::fromName(m_host);
         if (info.addresses().isEmpty()) {
-            QMetaObject::invokeMethod(this, [this] {
-                emit failed(QStringLiteral("cannot reach Redis at %1: the host name is unknown").arg(where()));
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] {
+                    emit failed(QStringLiteral("cannot reach Redis at %1: the host name is unknown").arg(where()));
+                },
+                Qt::QueuedConnection);
             return;
         }
         m_ip = info.addresses().first().toString();

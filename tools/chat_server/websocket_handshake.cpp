@@ -50,11 +50,11 @@ Request parse(QByteArrayView head)
             continue;
         const QByteArray name = line.left(colon).trimmed().toLower();
         const QByteArray value = line.mid(colon + 1).trimmed();
-        QByteArray* field = name == "upgrade"                 ? &request.upgrade
-            : name == "connection"                            ? &request.connection
-            : name == "sec-websocket-key"                     ? &request.key
-            : name == "sec-websocket-version"                 ? &request.version
-                                                              : nullptr;
+        QByteArray* field = name == "upgrade" ? &request.upgrade
+            : name == "connection"            ? &request.connection
+            : name == "sec-websocket-key"     ? &request.key
+            : name == "sec-websocket-version" ? &request.version
+                                              : nullptr;
         if (field)
             *field = field->isEmpty() ? value : *field + ", " + value;
     }

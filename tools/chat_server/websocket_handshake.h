@@ -8,7 +8,9 @@
 // upgrade request is read from the bytes received so far, and either the "101 Switching
 // Protocols" reply or a plain HTTP refusal is made for it.
 struct WebSocketHandshake {
-    enum class Outcome { incomplete, accepted, refused };
+    enum class Outcome { incomplete,
+        accepted,
+        refused };
 
     // The longest request a client may send before its headers end.
     static constexpr qsizetype maxRequestBytes = 8192;

@@ -80,7 +80,8 @@ bool WebSocketReader::readHeader(QByteArrayView& bytes, std::vector<Event>& even
     if (m_headerBytes < 2)
         return false;
     const int lengthCode = m_header[1] & 0x7F;
-    const int lengthBytes = lengthCode == 126 ? 2 : lengthCode == 127 ? 8 : 0;
+    const int lengthBytes = lengthCode == 126 ? 2 : lengthCode == 127 ? 8
+                                                                      : 0;
     if (m_headerBytes < 2 + lengthBytes + 4)
         return false;
 

@@ -15,7 +15,12 @@
 class WebSocketReader {
 public:
     struct Event {
-        enum class Kind { text, binary, ping, pong, close, failure };
+        enum class Kind { text,
+            binary,
+            ping,
+            pong,
+            close,
+            failure };
         Kind kind = Kind::text;
         // The message, or the payload of a ping or pong.
         QByteArray payload;

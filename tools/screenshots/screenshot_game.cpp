@@ -7,8 +7,8 @@
 #include "game/block_manager_component.h"
 #include "game/block_type.h"
 #include "platform/chat_settings.h"
-#include "platform/startup.h"
 #include "platform/sound_switch.h"
+#include "platform/startup.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -28,7 +28,7 @@ void PrintTo(const LoginCase& row, std::ostream* out)
     *out << row.name;
 }
 
-class ChatServerLoginTest : public ChatServerTest, public ::testing::WithParamInterface<LoginCase> {};
+class ChatServerLoginTest : public ChatServerTest, public ::testing::WithParamInterface<LoginCase> { };
 
 TEST_P(ChatServerLoginTest, AnswersTheSenderAlone)
 {
@@ -177,7 +177,7 @@ TEST_F(ChatServerTest, AnswersKeepTheirPlaceAmongRelayedLines)
     EXPECT_EQ(client.received()[4], QStringLiteral("after"));
 }
 
-class ChatServerCommandLineTest : public ChatServerTest, public ::testing::WithParamInterface<QString> {};
+class ChatServerCommandLineTest : public ChatServerTest, public ::testing::WithParamInterface<QString> { };
 
 // Relaying commands would loop (every client answering a relayed login) or let one client
 // rename all the others (a relayed ">login:"), so none of them goes any further.
@@ -244,7 +244,7 @@ TEST_F(ChatServerTest, MessageOfTheSizeLimitIsRelayed)
 
 // Lines are framed by the server itself: every length class of the WebSocket frame header, at
 // its edges, reaches a real client intact.
-class ChatServerFrameLengthTest : public ChatServerTest, public ::testing::WithParamInterface<int> {};
+class ChatServerFrameLengthTest : public ChatServerTest, public ::testing::WithParamInterface<int> { };
 
 TEST_P(ChatServerFrameLengthTest, ArrivesWhole)
 {
@@ -275,9 +275,10 @@ TEST_F(ChatServerTest, OversizedMessageDisconnectsTheSenderAndIsNotRelayed)
     EXPECT_TRUE(flooder.received().isEmpty());
 }
 
-enum class ClientEnding { close, abort };
+enum class ClientEnding { close,
+    abort };
 
-class ChatServerDisconnectTest : public ChatServerTest, public ::testing::WithParamInterface<ClientEnding> {};
+class ChatServerDisconnectTest : public ChatServerTest, public ::testing::WithParamInterface<ClientEnding> { };
 
 TEST_P(ChatServerDisconnectTest, RemainingClientsKeepTalking)
 {

@@ -48,11 +48,11 @@ public:
 
 } // namespace
 
-using ChatServerProtocolTest = ChatServerFixture;
+using ClientSocketTest = ChatServerFixture;
 
 // A request that is not a WebSocket upgrade gets a plain HTTP refusal, the operator a line,
 // and the server no client.
-TEST_F(ChatServerProtocolTest, ANonWebSocketRequestIsRefusedWithAnHttpErrorAndLogged)
+TEST_F(ClientSocketTest, ANonWebSocketRequestIsRefusedWithAnHttpErrorAndLogged)
 {
     BarePeer peer(server->url());
     ASSERT_TRUE(peer.waitForConnected());
@@ -69,7 +69,7 @@ TEST_F(ChatServerProtocolTest, ANonWebSocketRequestIsRefusedWithAnHttpErrorAndLo
 }
 
 // A client may send its first line in the same packet as its upgrade request.
-TEST_F(ChatServerProtocolTest, ALineSentRightBehindTheRequestIsRelayed)
+TEST_F(ClientSocketTest, ALineSentRightBehindTheRequestIsRelayed)
 {
     Clients listeners = connectClients(1);
     BarePeer peer(server->url());
@@ -84,7 +84,7 @@ TEST_F(ChatServerProtocolTest, ALineSentRightBehindTheRequestIsRelayed)
 
 // A frame a client may not send (here unmasked) ends that client with a close frame saying
 // why; the others chat on.
-TEST_F(ChatServerProtocolTest, AFrameBreakingTheProtocolClosesThatClientWithCode1002)
+TEST_F(ClientSocketTest, AFrameBreakingTheProtocolClosesThatClientWithCode1002)
 {
     Clients others = connectClients(1);
     BarePeer peer(server->url());
@@ -106,7 +106,7 @@ TEST_F(ChatServerProtocolTest, AFrameBreakingTheProtocolClosesThatClientWithCode
 }
 
 // A real client's ping is answered with its own payload.
-TEST_F(ChatServerProtocolTest, AClientsPingIsAnsweredWithItsPayload)
+TEST_F(ClientSocketTest, AClientsPingIsAnsweredWithItsPayload)
 {
     Clients clients = connectClients(1);
     QSignalSpy pongs(&clients[0]->socket(), &QWebSocket::pong);
@@ -117,7 +117,7 @@ TEST_F(ChatServerProtocolTest, AClientsPingIsAnsweredWithItsPayload)
 
 // A connection that never sends its upgrade request is cut once the handshake time is up,
 // and a connection that sent half of one is cut too.
-TEST_F(ChatServerProtocolTest, AHandshakeThatNeverEndsIsCut)
+TEST_F(ClientSocketTest, AHandshakeThatNeverEndsIsCut)
 {
     BarePeer silent(server->url());
     BarePeer half(server->url());

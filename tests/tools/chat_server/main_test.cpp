@@ -68,9 +68,8 @@ TEST_F(MainTest, AnnouncesItsAddressAndServesClients)
     while (!process.canReadLine())
         ASSERT_TRUE(process.waitForReadyRead(waitLimitMs)) << "no line from the server";
     const QString line = QString::fromUtf8(process.readLine()).trimmed();
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("^chat server listening on (ws://127\\.0\\.0\\.1:[1-9][0-9]*)$"))
-            .match(line);
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("^chat server listening on (ws://127\\.0\\.0\\.1:[1-9][0-9]*)$"))
+                                              .match(line);
     ASSERT_TRUE(match.hasMatch()) << line.toStdString();
 
     {
@@ -87,7 +86,9 @@ TEST_F(MainTest, AnnouncesItsAddressAndServesClients)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         log += QString::fromUtf8(process.readAllStandardOutput());
         return log.contains(QStringLiteral("disconnect #1"));
-    }, waitLimitMs)) << log.toStdString();
+    },
+        waitLimitMs))
+        << log.toStdString();
     const QStringList lines = log.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << log.toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("connect #1 from 127.0.0.1:")));
@@ -113,7 +114,7 @@ void PrintTo(const RefusalCase& row, std::ostream* out)
 }
 
 class MainRefusalTest : public MainTest,
-                                 public ::testing::WithParamInterface<RefusalCase> {};
+                        public ::testing::WithParamInterface<RefusalCase> { };
 
 TEST_P(MainRefusalTest, StopsWithAMessageAndNonZeroExit)
 {
@@ -162,7 +163,7 @@ void PrintTo(const FileLimitCase& row, std::ostream* out)
     *out << row.name;
 }
 
-class MainFileLimitTest : public MainTest, public ::testing::WithParamInterface<FileLimitCase> {};
+class MainFileLimitTest : public MainTest, public ::testing::WithParamInterface<FileLimitCase> { };
 
 // A service starts with room for 1,024 open files; each client needs one.
 TEST_P(MainFileLimitTest, RaisesItsLimitAndWarnsWhenTheClientsStillCannotFit)
@@ -172,8 +173,7 @@ TEST_P(MainFileLimitTest, RaisesItsLimitAndWarnsWhenTheClientsStillCannotFit)
         const rlimit limit { row.soft, row.hard };
         setrlimit(RLIMIT_NOFILE, &limit);
     });
-    process.start(program, { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--max-connections"),
-                               QStringLiteral("1000") });
+    process.start(program, { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--max-connections"), QStringLiteral("1000") });
     ASSERT_TRUE(process.waitForStarted(waitLimitMs));
     while (!process.canReadLine())
         ASSERT_TRUE(process.waitForReadyRead(waitLimitMs)) << "the server did not start listening";

@@ -100,7 +100,8 @@ protected:
     {
         return QTest::qWaitFor([&] {
             return std::all_of(instances.begin(), instances.end(), [up](Instance* i) { return i->relay.isUp() == up; });
-        }, TestClient::waitLimitMs);
+        },
+            TestClient::waitLimitMs);
     }
 
     RedisServerProcess redis;

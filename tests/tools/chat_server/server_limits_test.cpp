@@ -50,7 +50,7 @@ TEST_F(ServerLimitsBackPressureTest, AClientThatNeverReadsIsDroppedAndTheOthersG
     EXPECT_TRUE(stuck.waitUntilDisconnected()) << "the TCP connection itself must end too";
 }
 
-class ServerLimitsRateTest : public ChatServerFixture {};
+class ServerLimitsRateTest : public ChatServerFixture { };
 
 // Default limits: 20 lines a second, 40 at once.
 TEST_F(ServerLimitsRateTest, AFlooderIsHeldToItsRateWhileOthersGetThrough)
@@ -169,7 +169,8 @@ TEST_P(ServerLimitsLogTest, OneLinePerEventAndTextsOnlyWhenAsked)
     }
     ASSERT_TRUE(waitForClientCount(0));
     for (const char* event : { "connect #1 from 127.0.0.1:", "login #1", "refuse #1 login", "disconnect #1 (" })
-        EXPECT_EQ(logLinesWith({ QString::fromUtf8(event) }).size(), 1) << event << "\n" << log.join(u'\n').toStdString();
+        EXPECT_EQ(logLinesWith({ QString::fromUtf8(event) }).size(), 1) << event << "\n"
+                                                                        << log.join(u'\n').toStdString();
     if (GetParam().contents) {
         EXPECT_EQ(logLinesWith({ QStringLiteral("login #1 as \"kim\"") }).size(), 1);
         EXPECT_EQ(logLinesWith({ QStringLiteral("line #1: \"secret \\u001b[31mred\"") }).size(), 1)

@@ -39,7 +39,7 @@ void PrintTo(const AcceptedCase& row, std::ostream* out)
     *out << row.name;
 }
 
-class ServerOptionsAcceptedTest : public ::testing::TestWithParam<AcceptedCase> {};
+class ServerOptionsAcceptedTest : public ::testing::TestWithParam<AcceptedCase> { };
 
 TEST_P(ServerOptionsAcceptedTest, ReadsAddressAndPort)
 {
@@ -64,7 +64,7 @@ const AcceptedCase acceptedCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, ServerOptionsAcceptedTest, ::testing::ValuesIn(acceptedCases),
     [](const auto& info) { return std::string(info.param.name); });
 
-class ServerOptionsLimitTest : public ::testing::TestWithParam<LimitCase> {};
+class ServerOptionsLimitTest : public ::testing::TestWithParam<LimitCase> { };
 
 TEST_P(ServerOptionsLimitTest, ReadsTheValue)
 {
@@ -88,11 +88,9 @@ const LimitCase limitCases[] = {
     { "MaxUnsent", { "--max-unsent", "65536" }, [](const ServerOptions& o) { return o.limits.maxUnsentBytes == 65536; } },
     { "FractionalRate", { "--rate", "0.5" }, [](const ServerOptions& o) { return o.limits.linesPerSecond == 0.5; } },
     { "Burst", { "--burst", "1" }, [](const ServerOptions& o) { return o.limits.lineBurst == 1; } },
-    { "PingTimes", { "--ping-interval", "2.5", "--ping-timeout", "0.25" },
-        [](const ServerOptions& o) { return o.limits.pingInterval == 2500ms && o.limits.pingTimeout == 250ms; } },
+    { "PingTimes", { "--ping-interval", "2.5", "--ping-timeout", "0.25" }, [](const ServerOptions& o) { return o.limits.pingInterval == 2500ms && o.limits.pingTimeout == 250ms; } },
     { "LogContents", { "--log-contents" }, [](const ServerOptions& o) { return o.limits.logContents; } },
-    { "RedisHostAndPort", { "--redis", "redis.example:6380" },
-        [](const ServerOptions& o) { return o.redis && o.redis->host == QStringLiteral("redis.example") && o.redis->port == 6380; } },
+    { "RedisHostAndPort", { "--redis", "redis.example:6380" }, [](const ServerOptions& o) { return o.redis && o.redis->host == QStringLiteral("redis.example") && o.redis->port == 6380; } },
     { "RedisIpv6", { "--redis=[::1]:6379", "--redis-channel", "room2" }, [](const ServerOptions& o) {
          return o.redis && o.redis->host == QStringLiteral("::1") && o.redis->port == 6379
              && o.redisChannel == QStringLiteral("room2");
@@ -115,7 +113,7 @@ void PrintTo(const RejectedCase& row, std::ostream* out)
     *out << row.name;
 }
 
-class ServerOptionsRejectedTest : public ::testing::TestWithParam<RejectedCase> {};
+class ServerOptionsRejectedTest : public ::testing::TestWithParam<RejectedCase> { };
 
 TEST_P(ServerOptionsRejectedTest, ExplainsWhatIsWrong)
 {
@@ -166,7 +164,8 @@ TEST(ServerOptionsTest, HelpListsEveryOptionWithItsDefault)
     for (const char* expected : { "--address", "--port", "--max-connections", "--max-line", "--max-unsent", "--rate",
              "--burst", "--ping-interval", "--ping-timeout", "--log-contents", "--redis ", "--redis-channel",
              "Default: 1974.", "Default: 20.", "Default: 40.", "Default: tunnix:chat." })
-        EXPECT_TRUE(help.contains(QString::fromUtf8(expected))) << expected << " missing from\n" << help.toStdString();
+        EXPECT_TRUE(help.contains(QString::fromUtf8(expected))) << expected << " missing from\n"
+                                                                << help.toStdString();
 }
 
 } // namespace

@@ -23,7 +23,7 @@ void PrintTo(const BucketCase& row, std::ostream* out)
     *out << row.name;
 }
 
-class TokenBucketTest : public ::testing::TestWithParam<BucketCase> {};
+class TokenBucketTest : public ::testing::TestWithParam<BucketCase> { };
 
 // 20 lines a second, 40 at once, as the server's defaults.
 TEST_P(TokenBucketTest, PassesTheBurstThenTheRate)

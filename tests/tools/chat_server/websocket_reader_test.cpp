@@ -161,10 +161,12 @@ TEST(WebSocketReaderTest, AfterAMessageOverTheLimitThePeersCloseIsStillRead)
     EXPECT_EQ(events[1].code, 1009);
 }
 
-TEST(WebSocketFrameTest, ControlFramesStayWithinTheirLimit)
+TEST(WebSocketReaderFrameTest, ControlFramesStayWithinTheirLimit)
 {
     EXPECT_EQ(pingFrame(), QByteArray("\x89\x00", 2));
-    EXPECT_EQ(pongFrame("abc"), QByteArray("\x8A\x03" "abc", 5));
+    EXPECT_EQ(pongFrame("abc"), QByteArray("\x8A\x03"
+                                           "abc",
+                                    5));
     EXPECT_EQ(closeFrame(1008, QStringLiteral("server full")), QByteArray("\x88\x0D\x03\xF0server full", 15));
     // A long reason is cut to 123 bytes, never inside a character (each of these is 3 bytes).
     const QByteArray cut = closeFrame(1000, QString(100, QChar(0xD55C)));
