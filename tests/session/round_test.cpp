@@ -6,10 +6,9 @@
 #include "game/main_menu_page.h"
 #include "game/mole_character.h"
 #include "support/gameplay_support.h"
+#include "support/session_driver.h"
 #include "tunnix_frame.h"
 
-#include <QImage>
-#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,36 +23,11 @@ BlockType quickColumn(int column, int row)
     return cycle[size_t(row % 4)];
 }
 
-// The real game root, driven like the game view drives it: frames with chosen times, taps at
-// points of a 1560 x 1080 pane, arrow keys through its key handler.
-class RoundTest : public ::testing::Test {
+// The real game root, driven the way a player drives it (see SessionDriver), with the checks of
+// how a game ends.
+class RoundTest : public ::testing::Test, protected SessionDriver {
 protected:
-    void render()
-    {
-        QImage image(canvas.toSize(), QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&image);
-        frame.render(painter, canvas);
-    }
-
-    QPointF canvasOfViewport(QPointF point) const
-    {
-        return frame.camera()->viewRect(canvas).topLeft() + point * frame.camera()->viewScale(canvas);
-    }
-
-    QPointF canvasOfWorld(QPointF point) const
-    {
-        const Vector2 camera = frame.camera()->position();
-        return canvasOfViewport(point - camera.toPointF() + QPointF(960.0, 525.0));
-    }
-
-    void tap(QPointF canvasPoint)
-    {
-        render();
-        frame.tapDown(canvasPoint);
-        frame.tapUp(canvasPoint);
-    }
-
-    void arrowDown() { frame.onKeyEvent({ KeyEventKind::down, LogicalKey::arrowDown }); }
+    void arrowDown() { press(LogicalKey::arrowDown); }
 
     // What a player does who keeps playing after the end: frames of 1/60 s for that many seconds,
     // with an arrow pressed and released every sixth frame, ten a second, round all four arrows
@@ -83,47 +57,6 @@ protected:
         frame.step(0.0);
     }
 
-    template<typename Screen>
-    std::vector<Screen*> screens()
-    {
-        return screensOnWorld<Screen>(frame);
-    }
-
-    std::vector<GamePopup*> popups() { return findAll<GamePopup>(frame.camera()->viewport()); }
-
-    // Plays the title to its end.
-    void reachMainMenu()
-    {
-        for (int step = 0; step < 100 && screens<MainMenuPage>().empty(); ++step)
-            frame.step(0.05);
-        frame.step(0.0);
-        ASSERT_EQ(screens<MainMenuPage>().size(), 1u);
-    }
-
-    // Taps the start button at the centre of its place in the world, (0, 300).
-    GamePage* startGame(FieldLayout layout)
-    {
-        draws = layoutDraws(std::move(layout));
-        tap(canvasOfWorld({ 0.0, 300.0 }));
-        frame.step(0.0);
-        frame.step(0.0);
-        const auto games = screens<GamePage>();
-        return games.size() == 1 ? games[0] : nullptr;
-    }
-
-    // Frames of 1/20 s until the mole stands on its ground.
-    void settle(MoleCharacter& mole)
-    {
-        for (int step = 0; step < 400; ++step) {
-            frame.step(0.05);
-            if (double(mole.position().y) == mole.groundY && mole.velocity.y == 0.0f)
-                return;
-        }
-    }
-
-    // The popup's button lies at (960, 840) of the view.
-    void tapPopupButton() { tap(canvasOfViewport({ 960.0, 840.0 })); }
-
     // The one result popup shows that picture, and its button leads back to a clean main menu.
     void leaveTheOnlyPopup(const QString& picture)
     {
@@ -150,18 +83,11 @@ protected:
         ASSERT_FALSE(music.calls.empty());
         EXPECT_EQ(music.calls.back().action, QStringLiteral("stop"));
     }
-
-    MusicRecorder music;
-    // The draws of the next game's field; startGame() sets them.
-    BlockManagerComponent::RandomSource draws = seededDraws(1);
-    TunnixFrame frame { std::make_unique<TunnixCamera>(),
-        std::make_unique<TunnixWorld>(GameDependencies { [this] { return draws(); }, &music.owner }) };
-    QSizeF canvas { 1560.0, 1080.0 };
 };
 
 TEST_F(RoundTest, FromTheTitleDownToDepthHundredAndBackToTheMenu)
 {
-    reachMainMenu();
+    ASSERT_TRUE(reachMainMenu());
     GamePage* game = startGame(quickColumn);
     ASSERT_NE(game, nullptr);
     for (const auto& [topic, count] : subscriberCounts())
@@ -225,7 +151,7 @@ std::ostream& operator<<(std::ostream& out, const PlayState& state)
 TEST_F(RoundTest, ATimeOutIsFinalWhateverThePlayerPressesAfterIt)
 {
     auto results = std::make_unique<BusRecorder>(QStringList { QStringLiteral("GameSuccess") });
-    reachMainMenu();
+    ASSERT_TRUE(reachMainMenu());
     GamePage* game = startGame(oneDeepColumn);
     ASSERT_NE(game, nullptr);
     MoleCharacter& mole = *game->moleCharacter;
@@ -258,7 +184,7 @@ TEST_F(RoundTest, ATimeOutIsFinalWhateverThePlayerPressesAfterIt)
 TEST_F(RoundTest, AFallThatReachesTheBottomAfterTheTimeOutWinsNothing)
 {
     auto results = std::make_unique<BusRecorder>(QStringList { QStringLiteral("GameSuccess") });
-    reachMainMenu();
+    ASSERT_TRUE(reachMainMenu());
     GamePage* game = startGame(oneDeepColumn);
     ASSERT_NE(game, nullptr);
     MoleCharacter& mole = *game->moleCharacter;
@@ -284,7 +210,7 @@ TEST_F(RoundTest, AFallThatReachesTheBottomAfterTheTimeOutWinsNothing)
 TEST_F(RoundTest, SuccessIsFinalTooAndTheClockShowsNoTimeOutAfterIt)
 {
     auto results = std::make_unique<BusRecorder>(QStringList { QStringLiteral("GameSuccess") });
-    reachMainMenu();
+    ASSERT_TRUE(reachMainMenu());
     GamePage* game = startGame(oneDeepColumn);
     ASSERT_NE(game, nullptr);
     MoleCharacter& mole = *game->moleCharacter;
@@ -312,7 +238,7 @@ TEST_F(RoundTest, SuccessIsFinalTooAndTheClockShowsNoTimeOutAfterIt)
 
 TEST_F(RoundTest, RunningOutOfTimeShowsGameOverAndANewGameStartsAfresh)
 {
-    reachMainMenu();
+    ASSERT_TRUE(reachMainMenu());
     GamePage* first = startGame(quickColumn);
     ASSERT_NE(first, nullptr);
     settle(*first->moleCharacter);
@@ -338,5 +264,4 @@ TEST_F(RoundTest, RunningOutOfTimeShowsGameOverAndANewGameStartsAfresh)
     arrowDown();
     EXPECT_EQ(second->blockManager->blocks.at(300)->hp, 17) << "the key reaches the new mole";
 }
-
 }

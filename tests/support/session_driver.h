@@ -102,10 +102,13 @@ public:
         }
     }
 
-    // The popup's button lies at (960, 840) of the view; the frames after it show the menu.
+    // The result popup's button lies at (960, 840) of the view.
+    void tapPopupButton() { tap(canvasOfViewport({ 960.0, 840.0 })); }
+
+    // Taps the popup's button; the frames after it show the menu.
     void leaveThroughPopup()
     {
-        tap(canvasOfViewport({ 960.0, 840.0 }));
+        tapPopupButton();
         frame.step(0.0);
         frame.step(0.0);
     }
