@@ -53,14 +53,12 @@ if [[ ${1:-} != --names ]]; then
   if ! command -v clang-format >/dev/null; then
     fail "clang-format is not installed (scripts/install-deps.sh installs it)"
   else
-    git ls-files 'src/*.h' 'src/*.cpp' 'tools/*.h' 'tools/*.cpp' 'bench/*.h' 'bench/*.cpp' \
+    unformatted=$(git ls-files 'src/*.h' 'src/*.cpp' 'tools/*.h' 'tools/*.cpp' 'bench/*.h' 'bench/*.cpp' \
       'tests/*.h' 'tests/*.cpp' 'fuzz/*.cpp' |
-      xargs clang-format --dry-run --Werror 2>&1 | grep -E '^[^ ].*: error:' | sed -E 's/:[0-9]+:[0-9]+: error:.*//' |
-      sort -u | while IFS= read -r file; do echo "style: $file: not formatted (clang-format -i $file)"; done |
-      tee /tmp/tunnix-format-$$.txt
-    count=$(wc -l </tmp/tunnix-format-$$.txt)
-    rm -f /tmp/tunnix-format-$$.txt
-    failures=$((failures + count))
+      xargs clang-format --dry-run --Werror 2>&1 | grep -E '^[^ ].*: error:' | sed -E 's/:[0-9]+:[0-9]+: error:.*//' | sort -u)
+    for file in $unformatted; do
+      fail "$file: not formatted (clang-format -i $file)"
+    done
   fi
 fi
 
