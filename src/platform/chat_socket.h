@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractSocket>
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -8,7 +7,7 @@
 #include <QStringList>
 #include <QUrl>
 
-class QWebSocket;
+class WebSocketClient;
 
 // The text form of a binary chat message: its byte values in decimal, in square brackets,
 // separated by ", " ("[1, 2, 3]"; "[]" when empty). The chat panel only shows text, and this
@@ -47,6 +46,10 @@ public:
     // the caller still has the text and should tell the user.
     SendResult sendText(const QString& line);
 
+    // When the connection has ended, starts a new one to the same server: the state goes back
+    // to opening and lines are held back again until it is open. Does nothing otherwise.
+    void reopen();
+
     // Closes our side of the connection. Lines still held back are dropped; the caller, who
     // knows what the user typed, tells them. Safe to call more than once; the destructor calls
     // it too.
@@ -61,15 +64,15 @@ signals:
     void stateChanged(ChatSocket::State state);
 
 private:
+    void start();
     void handleConnected();
-    void handleDisconnected();
-    void handleError(QAbstractSocket::SocketError error);
+    void handleEnded();
     void end(const QString& consoleLine);
     void setState(State state);
     QString serverText() const;
 
     QUrl m_serverUrl;
-    QPointer<QWebSocket> m_socket;
+    QPointer<WebSocketClient> m_socket;
     QStringList m_heldBack;
     State m_state = State::opening;
 };

@@ -4,10 +4,10 @@
 #include "client_gate.h"
 #include "free_memory.h"
 #include "line_rules.h"
-#include "websocket_frame.h"
+#include "websocket/websocket_frame.h"
 
-#include "client_socket.h"
 #include "fan_out.h"
+#include "websocket/client_socket.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client_socket.h"
 #include "token_bucket.h"
+#include "websocket/client_socket.h"
 
 #include <QString>
 

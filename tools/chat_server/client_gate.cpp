@@ -1,7 +1,7 @@
 #include "client_gate.h"
 
-#include "client_socket.h"
 #include "tcp_listener.h"
+#include "websocket/client_socket.h"
 
 #include <QTcpSocket>
 

@@ -1,7 +1,7 @@
 #include "fan_out.h"
 
-#include "client_socket.h"
-#include "direct_send.h"
+#include "websocket/client_socket.h"
+#include "websocket/direct_send.h"
 
 #include <algorithm>
 #include <thread>

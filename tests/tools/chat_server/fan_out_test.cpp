@@ -1,6 +1,6 @@
-#include "client_socket.h"
 #include "fan_out.h"
-#include "websocket_frame.h"
+#include "websocket/client_socket.h"
+#include "websocket/websocket_frame.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -1,8 +1,8 @@
-#include "client_socket.h"
+#include "websocket/client_socket.h"
 
-#include "direct_send.h"
-#include "websocket_frame.h"
-#include "websocket_handshake.h"
+#include "websocket/direct_send.h"
+#include "websocket/websocket_frame.h"
+#include "websocket/websocket_handshake.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "websocket_handshake.h"
+#include "websocket/websocket_handshake.h"
 
 #include <QCryptographicHash>
 #include <QList>

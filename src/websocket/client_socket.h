@@ -1,6 +1,6 @@
 #pragma once
 
-#include "websocket_reader.h"
+#include "websocket/websocket_reader.h"
 
 #include <QByteArray>
 #include <QHostAddress>

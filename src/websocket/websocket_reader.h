@@ -6,9 +6,9 @@
 
 #include <vector>
 
-// Reads the frames a WebSocket client sends, as a server must: every frame masked, control
-// frames short and whole, fragments of one message in order, text in valid UTF-8, nothing over
-// the size limit. It takes the bytes as they arrive, in pieces of any size, and hands out whole
+// Reads the frames a WebSocket peer sends, as RFC 6455 asks of the other end: a client's
+// frames masked and a server's not, control frames short and whole, fragments of one message
+// in order, text in valid UTF-8, nothing over the size limit. It takes the bytes as they arrive, in pieces of any size, and hands out whole
 // messages and control frames. A message over the limit is refused as soon as its header says
 // so, before its payload is kept; the rest of it is skipped, so the peer's answer to the close
 // can still be read.
@@ -30,7 +30,11 @@ public:
         QString reason;
     };
 
-    explicit WebSocketReader(qint64 maxMessageBytes);
+    // Who sends the frames read: a server reads a client's, and a client a server's.
+    enum class Sender { client,
+        server };
+
+    explicit WebSocketReader(qint64 maxMessageBytes, Sender sender = Sender::client);
 
     void setMaxMessageBytes(qint64 bytes) { m_maxMessageBytes = bytes; }
     // Reads the bytes and appends what they complete to events. After a failure or a close
@@ -47,7 +51,8 @@ private:
     void fail(std::vector<Event>& events, quint16 code, const QString& reason);
 
     qint64 m_maxMessageBytes;
-    // The frame header read so far (at most 14 bytes).
+    Sender m_sender;
+    // The frame header read so far (at most 14 bytes; 10 without a mask).
     unsigned char m_header[14] {};
     int m_headerBytes = 0;
     int m_opcode = 0;

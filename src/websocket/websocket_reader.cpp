@@ -1,4 +1,4 @@
-#include "websocket_reader.h"
+#include "websocket/websocket_reader.h"
 
 #include <QStringDecoder>
 
@@ -56,8 +56,9 @@ WebSocketReader::Event makeEvent(WebSocketReader::Event::Kind kind, QByteArray p
 
 } // namespace
 
-WebSocketReader::WebSocketReader(qint64 maxMessageBytes)
+WebSocketReader::WebSocketReader(qint64 maxMessageBytes, Sender sender)
     : m_maxMessageBytes(maxMessageBytes)
+    , m_sender(sender)
 {
 }
 
@@ -82,7 +83,8 @@ bool WebSocketReader::readHeader(QByteArrayView& bytes, std::vector<Event>& even
     const int lengthCode = m_header[1] & 0x7F;
     const int lengthBytes = lengthCode == 126 ? 2 : lengthCode == 127 ? 8
                                                                       : 0;
-    if (m_headerBytes < 2 + lengthBytes + 4)
+    const bool masked = (m_header[1] & 0x80) != 0;
+    if (m_headerBytes < 2 + lengthBytes + (masked ? 4 : 0))
         return false;
 
     m_final = (m_header[0] & 0x80) != 0;
@@ -93,7 +95,10 @@ bool WebSocketReader::readHeader(QByteArrayView& bytes, std::vector<Event>& even
         for (int i = 0; i < lengthBytes; ++i)
             length = (length << 8) | m_header[2 + i];
     }
-    std::copy_n(m_header + 2 + lengthBytes, 4, m_mask);
+    if (masked)
+        std::copy_n(m_header + 2 + lengthBytes, 4, m_mask);
+    else
+        std::fill_n(m_mask, 4, 0);
     m_headerBytes = -1;
     m_payloadLeft = length;
     m_payloadRead = 0;
@@ -108,8 +113,10 @@ void WebSocketReader::checkFrame(quint64 length, std::vector<Event>& events)
     const bool control = isControl(m_opcode);
     if ((m_header[0] & 0x70) != 0 || !isKnown(m_opcode))
         fail(events, protocolError, QStringLiteral("unknown frame type or extension bits"));
-    else if ((m_header[1] & 0x80) == 0)
+    else if (m_sender == Sender::client && (m_header[1] & 0x80) == 0)
         fail(events, protocolError, QStringLiteral("unmasked frame from a client"));
+    else if (m_sender == Sender::server && (m_header[1] & 0x80) != 0)
+        fail(events, protocolError, QStringLiteral("masked frame from a server"));
     else if (length >> 63)
         fail(events, protocolError, QStringLiteral("frame length out of range"));
     else if (control && (!m_final || length > 125))

@@ -1,4 +1,6 @@
-#include "websocket_frame.h"
+#include "websocket/websocket_frame.h"
+
+#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -57,4 +59,25 @@ QByteArray closeFrame(quint16 code, const QString& reason)
         --keep;
     payload.append(text.first(keep));
     return frame(0x8, payload);
+}
+
+MaskKey newMaskKey()
+{
+    const quint32 value = QRandomGenerator::system()->generate();
+    return { quint8(value >> 24), quint8(value >> 16), quint8(value >> 8), quint8(value) };
+}
+
+QByteArray masked(QByteArrayView frame, const MaskKey& key)
+{
+    const qsizetype headerBytes = 2 + ((frame[1] & 0x7F) == 126 ? 2 : (frame[1] & 0x7F) == 127 ? 8
+                                                                                               : 0);
+    QByteArray result;
+    result.reserve(frame.size() + 4);
+    result.append(frame.first(headerBytes));
+    result[1] = char(result[1] | 0x80);
+    result.append(reinterpret_cast<const char*>(key.data()), 4);
+    const QByteArrayView payload = frame.sliced(headerBytes);
+    for (qsizetype i = 0; i < payload.size(); ++i)
+        result.append(char(payload[i] ^ key[size_t(i & 3)]));
+    return result;
 }

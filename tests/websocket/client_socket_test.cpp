@@ -1,7 +1,7 @@
 #include "support/chat_server_fixture.h"
 
 #include "client_gate.h"
-#include "websocket_frame.h"
+#include "websocket/websocket_frame.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "websocket_frame.h"
-#include "websocket_reader.h"
+#include "websocket/websocket_frame.h"
+#include "websocket/websocket_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -173,4 +173,31 @@ TEST(WebSocketReaderFrameTest, ControlFramesStayWithinTheirLimit)
     EXPECT_EQ(quint8(cut[1]), 2 + 123);
     const QByteArray text = cut.sliced(4);
     EXPECT_EQ(QString::fromUtf8(text), QString(41, QChar(0xD55C)));
+}
+
+// A client reads a server's frames, which must be unmasked, and a server reads the frames a
+// client masks with masked(), whatever the length class.
+TEST(WebSocketReaderTest, EachSideReadsTheOthersFramesAndRefusesTheWrongMasking)
+{
+    for (const qsizetype length : { 0, 5, 125, 126, 65535, 65536 }) {
+        const QByteArray payload(length, 'a');
+        WebSocketReader server(1 << 20, WebSocketReader::Sender::client);
+        std::vector<WebSocketReader::Event> events;
+        server.read(masked(textFrame(payload), newMaskKey()), events);
+        ASSERT_EQ(events.size(), 1u) << length;
+        EXPECT_EQ(events[0].text.size(), length);
+
+        WebSocketReader client(1 << 20, WebSocketReader::Sender::server);
+        events.clear();
+        client.read(textFrame(payload), events);
+        ASSERT_EQ(events.size(), 1u) << length;
+        EXPECT_EQ(events[0].kind, Kind::text) << length;
+        EXPECT_EQ(events[0].text.size(), length);
+    }
+    WebSocketReader client(1 << 20, WebSocketReader::Sender::server);
+    std::vector<WebSocketReader::Event> events;
+    client.read(masked(textFrame("hi"), { 9, 8, 7, 6 }), events);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, Kind::failure);
+    EXPECT_EQ(events[0].code, 1002);
 }

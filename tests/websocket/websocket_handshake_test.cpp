@@ -1,5 +1,5 @@
-#include "websocket_frame.h"
-#include "websocket_handshake.h"
+#include "websocket/websocket_frame.h"
+#include "websocket/websocket_handshake.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "direct_send.h"
+#include "websocket/direct_send.h"
 
 #if defined(Q_OS_LINUX)
 #include <cerrno>
