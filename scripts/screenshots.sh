@@ -3,9 +3,10 @@
 # a bonus rising with chips flying, a group break, the labelled depth and power, the red
 # clock, a new record under the result popup and the records on the main menu.
 #
-# It plays tunnix-screenshot-game, the game itself with a chosen block field (a time box, a
-# power box and a wide group right under the mole), with xdotool, and starts from a records
-# file that holds a greatest depth of 3, so that the game beats it.
+# It plays the game as the player runs it (bin/tunnix: the same start-up, picture decoding and
+# drawing), with one setting: TUNNIX_SCRIPTED_FIELD=readme fixes the block field (a time box, a
+# power box and a wide group right under the mole). It drives it with xdotool and starts from a
+# records file that holds a greatest depth of 3, so that the game beats it.
 #
 # usage: scripts/screenshots.sh [BUILD_DIR]   (default: build; the target is built first)
 set -euo pipefail
@@ -23,7 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cmake --build "$build" --target tunnix-screenshot-game >/dev/null
+cmake --build "$build" --target tunnix >/dev/null
 mkdir -p "$out" "$work/runtime" "$work/config/Tunnix"
 chmod 700 "$work/runtime"
 printf '[records]\ngreatestDepth=3\n' >"$work/config/Tunnix/Tunnix.ini"
@@ -34,7 +35,7 @@ sleep 1
 export DISPLAY=$display
 env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1 QT_AUTO_SCREEN_SCALE_FACTOR=0 QT_ENABLE_HIGHDPI_SCALING=0 \
     XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" TUNNIX_CHAT_HOST=127.0.0.9 \
-    "$build/bin/tunnix-screenshot-game" >"$work/game.log" 2>&1 &
+    TUNNIX_SCRIPTED_FIELD=readme "$build/bin/tunnix" >"$work/game.log" 2>&1 &
 pids+=($!)
 
 # The game's view inside the 1560 px game pane, scaled to 960 px wide for the README.

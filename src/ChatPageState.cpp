@@ -1,5 +1,6 @@
 #include "ChatPageState.h"
 
+#include "chat/chat_connection_line.h"
 #include "chat/chat_line_model.h"
 #include "chat/chat_line_view.h"
 #include "engine/game_view.h"
@@ -27,6 +28,7 @@ QString chatPanelStyle()
     return QStringLiteral(
         "#chatPanel { background: #F6EBDD; border-left: 3px solid #3B2418; }"
         "#chatTopBar { background: #5A3A26; border-bottom: 3px solid #3B2418; }"
+        "#chatConnectionLine { color: #F6EBDD; }"
         "#chatList { background: #FFF8EE; border: none; color: #3B2418; }"
         "#chatInput { background: white; border: 2px solid #B07A4A; border-radius: 10px; padding: 6px 10px;"
         " color: #3B2418; }"
@@ -110,6 +112,12 @@ QWidget* ChatPageState::buildChatPanel()
     topBar->setObjectName(QStringLiteral("chatTopBar"));
     topBar->setFixedHeight(56);
     topBar->setAttribute(Qt::WA_StyledBackground);
+    auto* barRow = new QHBoxLayout(topBar);
+    barRow->setContentsMargins(14, 0, 14, 3);
+    m_connectionLine = new ChatConnectionLine(topBar);
+    m_connectionLine->setFont(chatFont);
+    m_connectionLine->follow(chatSocket->state());
+    barRow->addWidget(m_connectionLine);
     column->addWidget(topBar);
 
     m_chatList = new ChatLineView(panel);
@@ -232,39 +240,76 @@ void ChatPageState::sendMessage()
     const QString text = inputController ? inputController->text().trimmed() : QString();
     if (text.isEmpty())
         return;
-    if (chatSocket->state() == ChatSocket::State::ended && needsServer(text)) {
-        // Nothing would go out: keep the line where the user can send it again later.
-        reportNotSent(text);
-        m_afterFrame.add([this] { inputFocusNode.requestFocus(); });
+    if (chatSocket->state() != ChatSocket::State::open && needsServer(text)) {
+        holdUntilOpen(text);
         return;
     }
-    if (chatSocket->state() == ChatSocket::State::opening && needsServer(text))
-        m_typedWhileOpening.append(text);
+    sendNow(text);
+}
+
+void ChatPageState::sendNow(const QString& text)
+{
     if (lineParser->parse(text) == int(ParseCode::plainOrServer))
         chatSocket->sendText(nickname + QStringLiteral(" : ") + text);
     m_afterFrame.add([this] {
         scrollListToEnd();
-        if (inputController)
+        // A line typed since and waiting for the connection stays where the player sees it.
+        const bool showsHeldLine = !m_held.isEmpty() && inputController && inputController->text().trimmed() == m_held.last();
+        if (inputController && !showsHeldLine)
             inputController->clear();
         inputFocusNode.requestFocus();
     });
 }
 
+void ChatPageState::holdUntilOpen(const QString& text)
+{
+    // Pressing send again on the same text adds nothing: it goes out once.
+    if (m_held.isEmpty() || m_held.last() != text)
+        m_held.append(text);
+    // Each send asks for one new connection, at the player's hand; nothing retries by itself.
+    chatSocket->reopen();
+    m_afterFrame.add([this] { inputFocusNode.requestFocus(); });
+}
+
 void ChatPageState::connectionChanged(ChatSocket::State state)
 {
-    if (state == ChatSocket::State::open)
-        m_typedWhileOpening.clear();
-    if (state != ChatSocket::State::ended || m_typedWhileOpening.isEmpty())
+    if (m_connectionLine)
+        m_connectionLine->follow(state);
+    if (m_held.isEmpty() || state == ChatSocket::State::opening)
         return;
-    // The socket dropped what it held back when the connection failed (or the screen went):
-    // the user is told which lines, and the last one waits in the field to be sent again, as a
-    // line typed after the end would. The field is only filled after the frame in which it is
-    // cleared of the line just sent, and only if the user has not started another one.
-    const QStringList lost = std::exchange(m_typedWhileOpening, {});
-    for (const QString& line : lost)
+    const QStringList held = std::exchange(m_held, {});
+    if (state == ChatSocket::State::open)
+        sendHeld(held);
+    else
+        dropHeld(held);
+}
+
+void ChatPageState::sendHeld(const QStringList& held)
+{
+    // Sent as they were typed, as the field would have sent them on an open connection; the
+    // field is cleared only if it still shows the last of them.
+    for (const QString& line : held) {
+        if (lineParser->parse(line) == int(ParseCode::plainOrServer))
+            chatSocket->sendText(nickname + QStringLiteral(" : ") + line);
+    }
+    m_afterFrame.add([this, last = held.last()] {
+        scrollListToEnd();
+        if (inputController && inputController->text().trimmed() == last)
+            inputController->clear();
+    });
+}
+
+void ChatPageState::dropHeld(const QStringList& held)
+{
+    // The user is told which lines were not sent, and the last one waits in the field to be
+    // sent again. The field is only filled after the frame in which a command line sent
+    // meanwhile clears it, and only if the user has not started another line.
+    for (const QString& line : held)
         reportNotSent(line);
-    m_afterFrame.add([this, last = lost.last()] {
-        if (inputController && inputController->text().isEmpty())
+    if (m_connectionLine)
+        m_connectionLine->noteNotSent();
+    m_afterFrame.add([this, last = held.last()] {
+        if (inputController && inputController->text().trimmed().isEmpty())
             inputController->setText(last);
     });
 }

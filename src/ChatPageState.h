@@ -19,6 +19,7 @@ class QHBoxLayout;
 class QLineEdit;
 class QScrollBar;
 class QToolButton;
+class ChatConnectionLine;
 class ChatLineModel;
 class ChatLineView;
 class ChatPageState;
@@ -61,6 +62,7 @@ public:
     GameView* gameView() const { return m_gameView; }
     ChatLineView* chatList() const { return m_chatList; }
     QToolButton* sendButton() const { return m_sendButton; }
+    ChatConnectionLine* connectionLine() const { return m_connectionLine; }
     AfterFrameActions& afterFrame() { return m_afterFrame; }
 
     // Sends the input field's line: commands go to the parser, plain lines to the server.
@@ -79,7 +81,11 @@ private:
     void scrollListToEnd();
     void scrollListToEndAfterFrame();
     bool needsServer(const QString& line) const;
+    void sendNow(const QString& text);
+    void holdUntilOpen(const QString& text);
     void connectionChanged(ChatSocket::State state);
+    void sendHeld(const QStringList& held);
+    void dropHeld(const QStringList& held);
     static void reportNotSent(const QString& typed);
     void takeReceivedLine(const QString& textForm);
     void openReceivePass();
@@ -93,9 +99,10 @@ private:
     QElapsedTimer m_receivePass;
     bool m_receivePassOpen = false;
     bool m_scrollQueued = false;
-    // Lines typed while the connection was still opening, as typed: the socket holds them back
-    // until it is open, and if it never opens the user must hear which they were.
-    QStringList m_typedWhileOpening;
+    // Lines sent while the connection was not open, as typed, in order: they go out once it
+    // opens, and the last stays in the field until then, so that a connection that fails again
+    // loses nothing the player typed.
+    QStringList m_held;
 
     AfterFrameActions m_afterFrame;
     GameView* m_gameView = nullptr;
@@ -103,4 +110,5 @@ private:
     // Reads chatLines, declared above it, so it goes before them.
     std::unique_ptr<ChatLineModel> m_lineModel;
     QToolButton* m_sendButton = nullptr;
+    ChatConnectionLine* m_connectionLine = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ChatPageState.h"
 #include "app/chat_app.h"
+#include "app/scripted_field.h"
 #include "engine/game_view.h"
 #include "engine/images.h"
 #include "game/picture_sizes.h"
@@ -63,7 +64,12 @@ int main(int argc, char** argv)
     if (const auto* error = std::get_if<QString>(&chatServer))
         return fail({ *error });
 
-    ChatApp app(std::get<QUrl>(chatServer));
+    // Scripted runs of this same program (the README's screenshots) may fix the block field.
+    const ScriptedField::Choice field = ScriptedField::fromEnvironment();
+    if (!field.error.isEmpty())
+        return fail({ field.error });
+
+    ChatApp app(std::get<QUrl>(chatServer), GameDependencies { field.draws, nullptr });
     if (const QString error = Startup::finishFirstScreen(); !error.isEmpty())
         return fail({ error });
     // A picture whose header was fine but whose pixels are not ends the program the same way,

@@ -1,7 +1,9 @@
+#include "chat/chat_connection_line.h"
 #include "chat/chat_line_view.h"
 #include "engine/game_view.h"
 #include "support/chat_page_fixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -229,7 +231,9 @@ TEST_P(ChatPageStateFailedOpeningTest, LinesTypedWhileOpeningAreNamedAndTheLastC
         type(QString::fromUtf8(line));
     if (c.failure == Failure::handshakeDropped) {
         ASSERT_TRUE(silent.waitForClient());
-        ASSERT_TRUE(QTest::qWaitFor([this] { return field().text().isEmpty(); }, 3000));
+        waitForFrame();
+        EXPECT_EQ(field().text(), QStringLiteral("two")) << "a line waiting for the connection stays in the field";
+        EXPECT_EQ(barText(), ChatConnectionLine::openingText());
         field().setText(QString::fromUtf8(c.draft));
         ASSERT_EQ(page->chatSocket->state(), ChatSocket::State::opening);
         silent.dropClients();
@@ -262,23 +266,77 @@ TEST_F(ChatPageStateTest, LinesStillHeldBackWhenTheScreenGoesAreNamed)
     EXPECT_TRUE(console.lines().contains(notSent(QStringLiteral("goodbye")))) << console.lines().join(u'|').toStdString();
 }
 
-TEST_F(ChatPageStateTest, ALineTypedAfterTheServerClosedStaysInTheField)
+// The server goes away and comes back. The top bar says what became of the connection, a line
+// typed meanwhile stays in the field, each send tries once to connect again, and the line goes
+// out exactly once when the server is back.
+TEST_F(ChatPageStateTest, ALostServerIsShownAndAHeldLineGoesOutOnceWhenItIsBack)
 {
     openConnected();
-    peer().close();
+    const QLabel* bar = page->findChild<QLabel*>(QStringLiteral("chatConnectionLine"));
+    ASSERT_NE(bar, nullptr) << "the top bar has no line about the connection";
+    EXPECT_FALSE(bar->isVisible()) << "while open the top bar is empty";
+    EXPECT_TRUE(bar->text().isEmpty());
+    EXPECT_EQ(bar->font(), page->chatList()->font()) << "the panel's font";
+
+    server.stop();
     ASSERT_TRUE(QTest::qWaitFor([this] { return page->chatSocket->state() == ChatSocket::State::ended; }, 5000));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->text(), ChatConnectionLine::endedText());
+
     console.clear();
     type(QStringLiteral("are you there"));
+    EXPECT_EQ(page->chatSocket->state(), ChatSocket::State::opening) << "a send connects again";
+    EXPECT_EQ(bar->text(), ChatConnectionLine::openingText());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page->chatSocket->state() == ChatSocket::State::ended; }, 5000));
     waitForFrame();
+    EXPECT_EQ(bar->text(), ChatConnectionLine::notSentText());
     EXPECT_EQ(field().text(), QStringLiteral("are you there"));
     EXPECT_TRUE(page->inputFocusNode.hasPrimaryFocus());
-    EXPECT_EQ(console.lines(), QStringList { QStringLiteral("chat - not sent, the chat server is not connected: are you there") });
+    EXPECT_TRUE(console.lines().contains(QStringLiteral("chat - not sent, the chat server is not connected: are you there")))
+        << console.lines().join(u'|').toStdString();
 
-    // Console-only commands still work without a server.
+    // Nothing tries again by itself, even with the server back.
+    ASSERT_TRUE(server.start());
+    QTest::qWait(500);
+    EXPECT_EQ(server.peers().size(), 1);
+    EXPECT_EQ(page->chatSocket->state(), ChatSocket::State::ended);
+
+    QTest::keyClick(&field(), Qt::Key_Return);
+    ASSERT_TRUE(waitForReceived(1));
+    EXPECT_EQ(page->chatSocket->state(), ChatSocket::State::open);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return field().text().isEmpty(); }, 3000)) << "the sent line leaves the field";
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(bar->text().isEmpty());
+    QTest::qWait(300);
+    EXPECT_EQ(server.received(), QStringList { QStringLiteral("Empty : are you there") }) << "sent once";
+    EXPECT_EQ(server.peers().size(), 2);
+
+    // Console-only commands still work without a server, and ask for no connection.
+    server.stop();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page->chatSocket->state() == ChatSocket::State::ended; }, 5000));
     type(QStringLiteral("<msg:offline"));
     waitForFrame();
     EXPECT_TRUE(field().text().isEmpty());
+    EXPECT_EQ(page->chatSocket->state(), ChatSocket::State::ended);
     EXPECT_TRUE(console.lines().contains(QStringLiteral("메세지 : offline")));
+}
+
+// Lines sent while the first connection is still being made wait in the field, under a bar that
+// says so, and go out once, in order, when it opens.
+TEST_F(ChatPageStateTest, SendingTwiceWhileOpeningHoldsTheLineOnce)
+{
+    SilentServer silent;
+    open(silent.url());
+    ASSERT_TRUE(silent.waitForClient());
+    EXPECT_EQ(barText(), ChatConnectionLine::openingText());
+    type(QStringLiteral("hello"));
+    QTest::keyClick(&field(), Qt::Key_Return);
+    waitForFrame();
+    EXPECT_EQ(field().text(), QStringLiteral("hello"));
+    silent.dropClients();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page->chatSocket->state() == ChatSocket::State::ended; }, 5000));
+    EXPECT_EQ(barText(), ChatConnectionLine::notSentText());
+    EXPECT_EQ(console.lines().filter(QStringLiteral("not sent")), QStringList { notSent(QStringLiteral("hello")) });
 }
 
 TEST_F(ChatPageStateTest, ARefusedConnectionIsOneConsoleLineAndTheGameGoesOn)

@@ -3,6 +3,7 @@
 #include "engine/game.h"
 
 #include <QPainter>
+#include <QPicture>
 #include <QtGlobal>
 #include <algorithm>
 
@@ -98,8 +99,37 @@ void Component::updateTree(double dt)
 void Component::renderTree(QPainter& painter)
 {
     recordPaintedRect(painter);
-    render(painter);
+    renderOwn(painter);
     renderChildren(painter);
+}
+
+void Component::renderOwn(QPainter& painter)
+{
+    if (!m_game || !m_game->isRecordingPaint() || !m_game->checksPaint()) {
+        render(painter);
+        return;
+    }
+    // Recorded first, not painted, to learn where render() really paints.
+    QPicture recorded;
+    {
+        QPainter probe(&recorded);
+        probe.setWorldTransform(painter.combinedTransform());
+        render(probe);
+    }
+    m_checkedDrawing = recorded.boundingRect();
+    const QRectF bounds = paintBounds();
+    const QRect cover = bounds.isEmpty() ? QRect() : ChangedRegion::cover(painter.combinedTransform().mapRect(bounds));
+    if (!m_checkedDrawing.isEmpty() && !cover.contains(m_checkedDrawing))
+        m_game->reportPaintOutsideBounds(*this, m_checkedDrawing, cover);
+    // Then painted, clipped to what a partial repaint covers for these bounds, so that the view
+    // shows exactly what partial repaint can keep up to date.
+    painter.save();
+    const QTransform world = painter.worldTransform();
+    painter.resetTransform();
+    painter.setClipRect(cover, Qt::IntersectClip);
+    painter.setWorldTransform(world);
+    render(painter);
+    painter.restore();
 }
 
 void Component::renderChildren(QPainter& painter)

@@ -75,8 +75,14 @@ public:
 
     // Where render() may paint, in the coordinates it paints in; empty for a component that
     // draws nothing itself. A repaint of part of the view trusts it: paint outside it would be
-    // left behind when the component moves or changes.
+    // left behind when the component moves or changes. A positioned component's bounds are its
+    // box unless it says otherwise, and the frame check (FrameCheck) clips every component's
+    // painting to its bounds, so paint outside them fails the check at once.
     virtual QRectF paintBounds() const { return {}; }
+    // Where this component was last drawn, in the canvas's coordinates; empty if nowhere.
+    const QRect& paintedRect() const { return m_paintedRect; }
+    // Where its render() really painted last, as the frame check measured it; empty otherwise.
+    const QRect& checkedDrawing() const { return m_checkedDrawing; }
     // Where this component's coordinates start in its parent's (children are only ever moved,
     // never scaled, by their parents).
     virtual QPointF offsetInParent() const { return {}; }
@@ -92,6 +98,8 @@ protected:
     virtual void onRemove() { }
 
     void renderChildren(QPainter& painter);
+    // render(), clipped to paintBounds() while the game checks its frames.
+    void renderOwn(QPainter& painter);
 
     // Notes where this component was drawn, in the canvas's coordinates; every render walk does.
     void recordPaintedRect(const QPainter& painter);
@@ -126,6 +134,7 @@ private:
     bool m_childOrderDirty = false;
     bool m_changeQueued = false;
     QRect m_paintedRect;
+    QRect m_checkedDrawing;
 };
 
 // The children of a component, held still for one walk: while the list exists, the component

@@ -10,6 +10,7 @@
 #include <QSizeF>
 #include <QTransform>
 #include <deque>
+#include <functional>
 
 class CameraComponent;
 class World;
@@ -44,6 +45,18 @@ public:
     // its layer (the camera's view, or the whole canvas) may paint.
     QTransform toCanvas(const Component& component, QSizeF canvasSize) const;
     QRect layerClip(const Component& component, QSizeF canvasSize) const;
+    // Told about a component that paints outside the bounds it declares (none: an empty
+    // rectangle), with where it painted and what partial repaint covers for its bounds (canvas
+    // coordinates).
+    using PaintFault = std::function<void(const Component&, const QRect& painted, const QRect& covered)>;
+    // While set (the frame check), every component's painting is measured against its paint
+    // bounds, and the view's frames clip it to them; a snapshot is never clipped.
+    void setPaintCheck(PaintFault fault) { m_paintCheck = std::move(fault); }
+    bool checksPaint() const { return bool(m_paintCheck); }
+    void reportPaintOutsideBounds(const Component& component, const QRect& painted, const QRect& covered) const
+    {
+        m_paintCheck(component, painted, covered);
+    }
 
     CameraComponent* camera() const { return m_camera; }
     World* world() const { return m_world; }
@@ -92,5 +105,6 @@ private:
     Component* m_tapTarget = nullptr;
     WalkCounter m_frameWalks;
     bool m_recordingPaint = false;
+    PaintFault m_paintCheck;
     ChangedRegion m_changedRegion;
 };

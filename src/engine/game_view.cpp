@@ -26,6 +26,17 @@ GameView::GameView(std::unique_ptr<Game> game, FocusNode& focusNode, QWidget* pa
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(frameIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &GameView::tick);
+    if (FrameCheck::wantedByEnvironment())
+        setFrameCheck({});
+}
+
+void GameView::setFrameCheck(FrameCheck::Failure failure)
+{
+    m_frameCheck = std::make_unique<FrameCheck>(std::move(failure));
+    m_game->setPaintCheck([check = m_frameCheck.get()](const Component& component, const QRect& painted,
+                              const QRect& covered) { check->paintOutsideBounds(component, painted, covered); });
+    // The check's copy of the screen starts from a whole frame.
+    update();
 }
 
 GameView::~GameView() = default;
@@ -130,6 +141,8 @@ void GameView::paintEvent(QPaintEvent* event)
     painter.fillRect(event->rect(), m_paneColor);
     m_game->render(painter, size(), event->rect());
     painter.end();
+    if (m_frameCheck)
+        m_frameCheck->afterPaint(*this, event->region(), event->rect());
     emit framePainted();
 }
 

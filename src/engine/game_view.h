@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/frame_check.h"
 #include "engine/key_event.h"
 
 #include <QColor>
@@ -46,6 +47,11 @@ public:
     const QColor& paneColor() const { return m_paneColor; }
     // Draws the whole frame of the game onto a canvas of that size, the way the view paints it.
     void paintFrame(QPainter& painter, QSizeF canvas) const;
+    // Checks every frame painted from now on against the whole frame (see FrameCheck); a
+    // difference goes to failure, or is a Qt warning without one. TUNNIX_FRAME_CHECK=1 turns it on
+    // for every view.
+    void setFrameCheck(FrameCheck::Failure failure);
+    const FrameCheck* frameCheck() const { return m_frameCheck.get(); }
 
     static std::optional<std::uint64_t> logicalKeyFor(int qtKey);
 
@@ -69,6 +75,7 @@ private:
     void deliverKey(QKeyEvent* event, KeyEventKind kind);
 
     std::unique_ptr<Game> m_game;
+    std::unique_ptr<FrameCheck> m_frameCheck;
     QTimer m_timer;
     QElapsedTimer m_clock;
     QColor m_paneColor { Qt::black };

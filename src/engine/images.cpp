@@ -35,8 +35,19 @@ Sprite::Sprite(QString name, QImage drawn, QSize imageSize)
 {
 }
 
+Sprite::Sprite(QString name, std::shared_ptr<const Sprite> source, Recolour recolour)
+    : m_name(std::move(name))
+    , m_imageSize(source ? source->imageSize() : QSize())
+    , m_keep(Original::dropAfterFirstCopy)
+    , m_source(std::move(source))
+    , m_recolour(std::move(recolour))
+{
+}
+
 QImage Sprite::copyAt(QSize pixels) const
 {
+    if (m_source)
+        return m_recolour(m_source->pixmapAt(pixels).toImage());
     if (!m_drawn.isNull() && m_drawn.size() == pixels)
         return std::exchange(m_drawn, QImage());
     if (!m_original.isNull()) {
@@ -206,8 +217,11 @@ QStringList Images::keptOriginals() const
 
 void Images::finishDecoding()
 {
-    while (!m_decoding.isEmpty())
-        load(m_decoding.constBegin().key());
+    while (!m_decoding.isEmpty()) {
+        // A copy: load() erases the entry whose key this is before it is done with the name.
+        const QString fileName = m_decoding.constBegin().key();
+        load(fileName);
+    }
 }
 
 QImage Images::decodeAgain(const QString& fileName, QSize pixels)

@@ -18,15 +18,21 @@
 // A sprite keeps its decoded original and makes each copy from it; or, when the size it is drawn
 // at was known ahead, it keeps the original only until its first copy exists; or it was decoded
 // at its drawn size in the first place and keeps just that. Should another size be asked for
-// without an original, the file is decoded again at that size.
+// without an original, the file is decoded again at that size. A sprite may also be made from
+// another one (the same character in another colour): each of its copies is made from the
+// other's copy at that size, so it needs no original of either.
 class Sprite {
 public:
     enum class Original { keep,
         dropAfterFirstCopy };
+    // Turns a copy of the source picture, at the size it is drawn at, into this picture.
+    using Recolour = std::function<QImage(QImage)>;
 
     Sprite(QString name, QImage image, Original original = Original::keep);
     // A picture decoded at the size it is drawn at, from a file whose own size is imageSize.
     Sprite(QString name, QImage drawn, QSize imageSize);
+    // A picture made from source at every size it is drawn at; it keeps source alive.
+    Sprite(QString name, std::shared_ptr<const Sprite> source, Recolour recolour);
 
     const QString& name() const { return m_name; }
     // The decoded original; null when none is kept (see above).
@@ -55,6 +61,8 @@ private:
     mutable QImage m_original;
     mutable QImage m_drawn;
     mutable std::vector<Scaled> m_scaled;
+    std::shared_ptr<const Sprite> m_source;
+    Recolour m_recolour;
 };
 
 using SpritePtr = std::shared_ptr<const Sprite>;

@@ -40,7 +40,7 @@ void PositionComponent::renderTree(QPainter& painter)
     painter.translate(corner.x, corner.y);
     if (!isOutOfView(painter)) {
         recordPaintedRect(painter);
-        render(painter);
+        renderOwn(painter);
         renderChildren(painter);
     }
     painter.translate(-corner.x, -corner.y);

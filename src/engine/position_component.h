@@ -43,6 +43,9 @@ public:
 
     void renderTree(QPainter& painter) override;
     QPointF offsetInParent() const override { return topLeft().toPointF(); }
+    // Its box: a positioned component that paints cannot forget to say where. One that paints
+    // elsewhere, or nothing while its size is set, says so itself.
+    QRectF paintBounds() const override { return QRectF(0, 0, m_size.x, m_size.y); }
 
 private:
     template<typename T>

@@ -16,21 +16,30 @@ const QColor alarmRed(0xFF, 0x3B, 0x30);
 // The glow spreads a little around the widest clock text ("60.0", 240 x 70 from (400, 50)).
 const QRectF glowRect(370.0, 20.0, 300.0, 130.0);
 
-// The picture in red: the white face takes the colour, the dark outline stays dark, and the
+// A picture in red: the white face takes the colour, the dark outline stays dark, and the
 // transparent parts stay transparent.
-SpritePtr redVersion(const SpritePtr& original)
+QImage inRed(QImage picture)
 {
-    if (!original || original->isNull())
-        return original;
-    QImage image = original->image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return picture;
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     painter.setCompositionMode(QPainter::CompositionMode_Multiply);
     painter.fillRect(image.rect(), alarmRed);
     painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    painter.drawImage(0, 0, original->image());
+    painter.drawImage(0, 0, picture);
     painter.end();
+    return image;
+}
+
+// The character in red. The digits are decoded at the size they are drawn at and keep no
+// original, so the red copy is made from the white one at each size it is drawn at.
+SpritePtr redVersion(const SpritePtr& original)
+{
+    if (!original || original->isNull())
+        return original;
     // Same name: it is the same character, only in another colour.
-    return std::make_shared<const Sprite>(original->name(), std::move(image));
+    return std::make_shared<const Sprite>(original->name(), original, &inRed);
 }
 
 // A soft red oval, strongest in the middle and fading to nothing at its edge.

@@ -8,6 +8,7 @@
 #include "game/record_board.h"
 #include "platform/sound_effects.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -64,11 +65,14 @@ void GameFeedback::showRecordLine(const QString& line)
 
 QString GameFeedback::recordLine(const Records::News& news, const Records& records)
 {
+    QStringList beaten;
     if (news.fasterTime)
-        return QStringLiteral("신기록! ") + RecordBoard::fastestText(records.fastestSeconds());
+        beaten.append(RecordBoard::fastestText(records.fastestSeconds()));
     if (news.deeperDig)
-        return QStringLiteral("신기록! ") + RecordBoard::depthText(records.greatestDepth());
-    return {};
+        beaten.append(RecordBoard::depthText(records.greatestDepth()));
+    if (beaten.isEmpty())
+        return {};
+    return QStringLiteral("신기록! ") + beaten.join(QStringLiteral(", "));
 }
 
 void GameFeedback::takeDown()

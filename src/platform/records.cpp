@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QStringList>
 #include <cmath>
 
@@ -60,6 +61,24 @@ QString firstBlockingAncestor(const QFileInfo& file)
     return folder.isDir() && folder.isWritable() ? QString() : folder.absoluteFilePath();
 }
 
+enum class FileText { empty,
+    utf8,
+    otherEncoding };
+
+// The game writes its file in UTF-8. A file saved in another encoding (UTF-16 from a Windows
+// editor, a legacy code page) would be read as garbage keys, or as none at all; a file of nothing
+// but white space, with or without a byte order mark, holds no record.
+FileText fileTextOf(QByteArray bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    if (bytes.trimmed().isEmpty())
+        return FileText::empty;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    return utf8.hasError() || text.contains(QChar::Null) ? FileText::otherEncoding : FileText::utf8;
+}
+
 }
 
 Records::Records(const QString& filePath)
@@ -113,9 +132,14 @@ void Records::load()
         m_reportedWriteFailure = true;
         return;
     }
+    const FileText text = fileTextOf(file.readAll());
     file.close();
-    QString problem;
-    if (readValues(m_filePath, &problem))
+    if (text == FileText::empty) {
+        Console::writeLine(QStringLiteral("records: %1 is empty; starting with no record").arg(m_filePath));
+        return;
+    }
+    QString problem = QStringLiteral("not UTF-8 text");
+    if (text == FileText::utf8 && readValues(m_filePath, &problem))
         return;
     m_fastestSeconds.reset();
     m_greatestDepth.reset();
@@ -178,9 +202,12 @@ Records::News Records::submit(const Result& result)
 {
     News news;
     bool changed = false;
+    // The very first result has nothing to beat. After it, a record set for the first time (the
+    // first time to the bottom, after games that ran out of time) is news like a beaten one.
+    const bool hadRecord = m_fastestSeconds || m_greatestDepth;
     if (result.reachedBottom && std::isfinite(result.seconds) && result.seconds > 0.0
         && result.seconds <= longestPlausibleSeconds) {
-        news.fasterTime = m_fastestSeconds && result.seconds < *m_fastestSeconds;
+        news.fasterTime = m_fastestSeconds ? result.seconds < *m_fastestSeconds : hadRecord;
         if (!m_fastestSeconds || news.fasterTime) {
             m_fastestSeconds = result.seconds;
             changed = true;
@@ -188,7 +215,7 @@ Records::News Records::submit(const Result& result)
     }
     const int depth = std::min(result.depth, deepestRow);
     if (depth >= 1) {
-        news.deeperDig = m_greatestDepth && depth > *m_greatestDepth;
+        news.deeperDig = m_greatestDepth ? depth > *m_greatestDepth : hadRecord;
         if (!m_greatestDepth || news.deeperDig) {
             m_greatestDepth = depth;
             changed = true;
@@ -217,7 +244,9 @@ void Records::save()
         settings.setValue(depthKey, *m_greatestDepth);
     settings.setValue(soundKey, m_soundOn);
     settings.sync();
-    if (settings.status() == QSettings::NoError || m_reportedWriteFailure)
+    // A format error is what QSettings thought of the file it replaced (one that holds only a
+    // byte order mark, say); only an access error means the records were not written.
+    if (settings.status() != QSettings::AccessError || m_reportedWriteFailure)
         return;
     m_reportedWriteFailure = true;
     Console::writeLine(

@@ -19,8 +19,8 @@ public:
         int depth = 0;
     };
 
-    // Which records a result has just beaten. A first result only sets a record: there was
-    // nothing to beat.
+    // Which records a result has just beaten. The first result of all only sets the records:
+    // there was nothing to beat. A record set for the first time after that counts as beaten.
     struct News {
         bool fasterTime = false;
         bool deeperDig = false;

@@ -142,6 +142,27 @@ TEST_F(GameFeedbackRecordsTest, ReachingTheBottomFasterThanBeforeIsANewRecordOfT
     EXPECT_NEAR(*Records::instance().fastestSeconds(), played, 0.051);
 }
 
+// Games that ran out of time left a depth; the first game to reach the bottom beats it and sets
+// the first time to the bottom: the line under the popup names both.
+TEST_F(GameFeedbackRecordsTest, AResultThatBeatsBothRecordsAnnouncesBoth)
+{
+    ASSERT_TRUE(session.reachMainMenu());
+    playToTimeOut(3);
+    session.leaveThroughPopup();
+
+    GamePage* game = session.startGame(quickColumn);
+    ASSERT_NE(game, nullptr);
+    session.digTo(*game, 100);
+    ASSERT_TRUE(game->moleCharacter->isSuccess);
+    session.frame.step(0.0);
+    ASSERT_TRUE(Records::instance().fastestSeconds().has_value());
+    EXPECT_EQ(recordLine(),
+        QStringLiteral("신기록! ") + RecordBoard::fastestText(Records::instance().fastestSeconds()) + QStringLiteral(", ")
+            + RecordBoard::depthText(100));
+    RecordBanner* line = recordBanner();
+    ASSERT_NE(line, nullptr);
+    EXPECT_LT(line->size().x, 1920.0f) << "the longer line still fits the view";
+}
 }
 
 namespace {

@@ -140,6 +140,34 @@ TEST_F(ChatSocketTest, RefusedConnectionWritesOneLineAndDropsHeldBackLines)
     EXPECT_EQ(socket.sendText(QStringLiteral("later")), ChatSocket::SendResult::notConnected);
 }
 
+// A socket whose server went away connects again when asked, to the same server, and holds
+// lines back again meanwhile; asked while opening or open, it does nothing.
+TEST_F(ChatSocketTest, ReopenAfterTheEndConnectsAgainToTheSameServer)
+{
+    auto socket = openSocket();
+    socket->reopen();
+    EXPECT_EQ(socket->state(), ChatSocket::State::open);
+    server.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket->state() == ChatSocket::State::ended; }, waitLimitMs));
+
+    socket->reopen();
+    ASSERT_EQ(socket->state(), ChatSocket::State::opening);
+    socket->reopen();
+    EXPECT_EQ(socket->sendText(QStringLiteral("held")), ChatSocket::SendResult::queued);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket->state() == ChatSocket::State::ended; }, waitLimitMs))
+        << "the server is still away";
+    EXPECT_EQ(socket->sendText(QStringLiteral("dropped")), ChatSocket::SendResult::notConnected);
+
+    ASSERT_TRUE(server.start());
+    socket->reopen();
+    EXPECT_EQ(socket->sendText(QStringLiteral("again")), ChatSocket::SendResult::queued);
+    ASSERT_TRUE(waitForReceived(1));
+    EXPECT_EQ(socket->state(), ChatSocket::State::open);
+    EXPECT_EQ(server.peers().size(), 2) << "one connection per reopen that reached the server";
+    QTest::qWait(200);
+    EXPECT_EQ(server.received(), QStringList { QStringLiteral("again") });
+}
+
 TEST_F(ChatSocketTest, CloseTwiceEndsOnceWithoutReportingAFailure)
 {
     auto socket = openSocket();

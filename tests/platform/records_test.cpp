@@ -77,7 +77,7 @@ TEST_F(RecordsFileTest, KeepsTheFastestTimeAndTheGreatestDepthAndSaysWhichOneFel
         { timeOut(9), false, false, std::nullopt, 12 },
         { timeOut(31), false, true, std::nullopt, 31 },
         { timeOut(31), false, false, std::nullopt, 31 }, // a tie beats nothing
-        { success(58.5), false, true, 58.5, 100 }, // the first time to the bottom: depth falls, time is set
+        { success(58.5), true, true, 58.5, 100 }, // the first time to the bottom: both are news
         { success(61.0), false, false, 58.5, 100 },
         { success(44.75), true, false, 44.75, 100 },
         { timeOut(99), false, false, 44.75, 100 },
@@ -126,6 +126,15 @@ TEST_P(RecordsDamagedFileTest, StartsWithNoRecordKeepsTheDamagedBytesAndWritesAF
 // Bytes with a NUL among them, so their length is that of the array, not of a C string.
 constexpr char binaryBytes[] = "\x00\x01\x02\xff\xfe garbage \n[[[ ===\n";
 
+// The text as a Windows editor saves "Unicode": UTF-16, little-endian, after a byte order mark.
+QByteArray utf16(const char* text)
+{
+    QByteArray bytes("\xFF\xFE");
+    for (const char* character = text; *character; ++character)
+        bytes.append(*character).append('\0');
+    return bytes;
+}
+
 INSTANTIATE_TEST_SUITE_P(Records, RecordsDamagedFileTest,
     ::testing::Values(Damage { "binary", QByteArray(binaryBytes, sizeof binaryBytes - 1) },
         Damage { "broken_section", "[records\nfastestSeconds=40\n" },
@@ -135,14 +144,44 @@ INSTANTIATE_TEST_SUITE_P(Records, RecordsDamagedFileTest,
         Damage { "depth_past_the_bottom", "[records]\ngreatestDepth=250\n" },
         Damage { "depth_fraction", "[records]\ngreatestDepth=12.5\n" },
         Damage { "sound_neither_on_nor_off", "[sound]\non=loud\n" },
-        Damage { "someone_elses_file", "[window]\nwidth=800\n" }),
+        Damage { "someone_elses_file", "[window]\nwidth=800\n" },
+        Damage { "utf16_records", utf16("[records]\r\ngreatestDepth=12\r\n") },
+        Damage { "utf16_byte_order_mark_alone", utf16("\r\n") },
+        // A comment in EUC-KR beside good values: not the file the game wrote.
+        Damage { "euc_kr_comment", "; \xB1\xE2\xB7\xCF\n[records]\ngreatestDepth=12\n" }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RecordsFileTest, AnEmptyFileIsNoRecordWithoutComplaint)
+// A file with nothing in it holds no record and says so in one line; there is nothing to keep
+// aside, and the first result writes it afresh.
+TEST_F(RecordsFileTest, AnEmptyFileGivesOneLineAndTheFirstResultFillsIt)
 {
-    write(QByteArray());
+    const std::pair<const char*, QByteArray> emptyFiles[] = {
+        { "no bytes", QByteArray() },
+        { "white space", "\n  \r\n\t\n" },
+        { "a UTF-8 byte order mark alone", "\xEF\xBB\xBF\n" },
+    };
+    for (const auto& [name, bytes] : emptyFiles) {
+        SCOPED_TRACE(name);
+        console.clear();
+        write(bytes);
+        Records records(path());
+        EXPECT_FALSE(records.fastestSeconds());
+        EXPECT_FALSE(records.greatestDepth());
+        ASSERT_EQ(console.lines().size(), 1);
+        EXPECT_EQ(console.lines()[0], QStringLiteral("records: %1 is empty; starting with no record").arg(path()));
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("Tunnix.ini.damaged"))));
+        records.submit(timeOut(4));
+        EXPECT_EQ(Records(path()).greatestDepth(), 4);
+        EXPECT_EQ(console.lines().size(), 1) << console.lines().join(u'|').toStdString();
+    }
+}
+
+// The game writes UTF-8, with or without a byte order mark: both read without a word.
+TEST_F(RecordsFileTest, AUtf8FileWithAByteOrderMarkIsReadLikeOneWithout)
+{
+    write("\xEF\xBB\xBF[records]\ngreatestDepth=12\n");
     Records records(path());
-    EXPECT_FALSE(records.fastestSeconds());
+    EXPECT_EQ(records.greatestDepth(), 12);
     EXPECT_TRUE(console.lines().isEmpty());
 }
 

@@ -5,6 +5,7 @@
 #include "support/loopback_server.h"
 #include "support/qt_printers.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -38,6 +39,12 @@ protected:
         QTest::keyClick(&field(), Qt::Key_Return);
     }
     QLineEdit& field() { return *page->inputController; }
+    // What the top bar says about the connection.
+    QString barText() const
+    {
+        const auto* line = page->findChild<QLabel*>(QStringLiteral("chatConnectionLine"));
+        return line ? line->text() : QStringLiteral("(no line in the top bar)");
+    }
     bool waitForReceived(int count)
     {
         return QTest::qWaitFor([&] { return server.received().size() >= count; }, 5000);

@@ -9,16 +9,31 @@ LoopbackServer::LoopbackServer()
     QObject::connect(&m_server, &QWebSocketServer::newConnection, &m_server,
         [this] { acceptPending(); });
     m_server.listen(QHostAddress::LocalHost, 0);
+    m_port = m_server.serverPort();
 }
 
 QUrl LoopbackServer::url() const
 {
-    return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_server.serverPort()));
+    return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_port));
 }
 
 bool LoopbackServer::waitForPeers(int count)
 {
     return QTest::qWaitFor([&] { return m_peers.size() >= count; }, 10000);
+}
+
+void LoopbackServer::stop()
+{
+    m_server.close();
+    for (const QPointer<QWebSocket>& peer : m_peers) {
+        if (peer)
+            peer->abort();
+    }
+}
+
+bool LoopbackServer::start()
+{
+    return m_server.isListening() || m_server.listen(QHostAddress::LocalHost, m_port);
 }
 
 void LoopbackServer::acceptPending()

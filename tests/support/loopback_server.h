@@ -30,6 +30,12 @@ public:
     // Waits (running the event loop) until the given number of peers have connected.
     bool waitForPeers(int count);
 
+    // The server goes away as a crashed one does: it stops listening and drops every peer
+    // without a closing handshake. Its address stays the same.
+    void stop();
+    // Listens again on the same port; false when that port cannot be had.
+    bool start();
+
 private:
     void acceptPending();
 
@@ -38,5 +44,6 @@ private:
     QList<QPointer<QWebSocket>> m_peers;
     QStringList m_received;
     int m_disconnectedCount = 0;
+    quint16 m_port = 0;
     QWebSocketServer m_server;
 };

@@ -1,0 +1,142 @@
+#include "engine/focus_node.h"
+#include "engine/frame_check.h"
+#include "engine/game_view.h"
+#include "engine/position_component.h"
+#include "engine/world.h"
+#include "support/recorder.h"
+#include "support/test_support.h"
+
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Paints a red square at (100, 100) of the world and declares nothing: the seam of a component
+// that forgets its bounds.
+class UndeclaredPainter : public Component {
+protected:
+    void render(QPainter& painter) override { painter.fillRect(QRectF(100, 100, 50, 50), Qt::red); }
+};
+
+// A 50 x 50 box that paints a bar 80 wide: past its box on the right.
+class OverflowingBox : public PositionComponent {
+public:
+    OverflowingBox()
+        : PositionComponent({ 20.0f, 20.0f }, { 50.0f, 50.0f })
+    {
+    }
+
+protected:
+    void render(QPainter& painter) override { painter.fillRect(QRectF(0, 0, 80, 50), Qt::blue); }
+};
+
+// Paints a green square inside its box, which a step moves without reporting the change: its
+// old pixels stay on screen, as a stale picture does.
+class UnreportedMove : public PositionComponent {
+public:
+    UnreportedMove()
+        : PositionComponent({ 200.0f, 200.0f }, { 120.0f, 40.0f })
+    {
+    }
+    float shift = 0.0f;
+
+protected:
+    void render(QPainter& painter) override { painter.fillRect(QRectF(shift, 0, 40, 40), Qt::green); }
+};
+
+// Paints inside its box and reports every change: what every component should do.
+class HonestBox : public PositionComponent {
+public:
+    HonestBox()
+        : PositionComponent({ 300.0f, 20.0f }, { 60.0f, 60.0f })
+    {
+    }
+    void moveRight() { setX(position().x + 7.0f); }
+
+protected:
+    void render(QPainter& painter) override { painter.fillRect(QRectF(0, 0, 60, 60), Qt::yellow); }
+};
+
+struct CheckCase {
+    const char* name;
+    std::function<void(World&)> build;
+    // Runs between frames; may do nothing.
+    std::function<void(World&)> play;
+    // Part of the first message, naming the component, or empty when the check must stay quiet.
+    const char* named;
+    // Part of the message on the frame that differs from a whole one, or empty.
+    const char* differs;
+};
+
+class FrameCheckTest : public ::testing::TestWithParam<CheckCase> { };
+
+// Each fault fails the check in its first frame, naming the rectangle and the component drawn
+// there; the honest component, moving every frame, passes it.
+TEST_P(FrameCheckTest, NamesTheComponentOfTheFirstDifference)
+{
+    std::unique_ptr<Game> game = makePlainGame();
+    World& world = *game->world();
+    GetParam().build(world);
+    FocusNode focus;
+    GameView view(std::move(game), focus);
+    view.setLoopRunning(false);
+    view.resize(960, 525);
+    QStringList messages;
+    view.setFrameCheck([&messages](const QString& message) { messages.append(message); });
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (int frame = 0; frame < 6; ++frame) {
+        if (frame > 0 && GetParam().play)
+            GetParam().play(world);
+        view.advance(1.0 / 60.0, GameView::Paint::now);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_NE(view.frameCheck(), nullptr);
+    EXPECT_GE(view.frameCheck()->framesChecked(), 2);
+    if (!*GetParam().named) {
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+        return;
+    }
+    ASSERT_FALSE(messages.isEmpty()) << "the fault went unnoticed";
+    EXPECT_EQ(messages.size(), view.frameCheck()->failures());
+    EXPECT_TRUE(messages.first().contains(QLatin1String(GetParam().named))) << messages.first().toStdString();
+    if (*GetParam().differs)
+        EXPECT_TRUE(messages.join(u'\n').contains(QLatin1String(GetParam().differs))) << messages.join(u'\n').toStdString();
+}
+
+template<typename T>
+T* firstOf(World& world)
+{
+    for (const auto& child : world.children()) {
+        if (auto* found = dynamic_cast<T*>(child.get()))
+            return found;
+    }
+    return nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FrameCheckTest,
+    ::testing::Values(
+        CheckCase { "undeclared_bounds", [](World& world) {
+                       world.add(std::make_unique<UndeclaredPainter>());
+                       world.add(std::make_unique<HonestBox>()); },
+            nullptr, "UndeclaredPainter paints within (", "differ from the whole frame within (" },
+        CheckCase { "past_its_box", [](World& world) { world.add(std::make_unique<OverflowingBox>()); }, nullptr,
+            "OverflowingBox paints within (", "" },
+        CheckCase { "unreported_move", [](World& world) {
+                       world.add(std::make_unique<UnreportedMove>());
+                       world.add(std::make_unique<HonestBox>()); },
+            [](World& world) {
+                UnreportedMove* mover = firstOf<UnreportedMove>(world);
+                mover->shift = mover->shift > 0.0f ? 0.0f : 80.0f;
+                // Something else changes, so the frame is painted at all.
+                firstOf<HonestBox>(world)->moveRight();
+            },
+            "differ from the whole frame within (", "drawn there: (anonymous namespace)::UnreportedMove" },
+        CheckCase { "honest", [](World& world) { world.add(std::make_unique<HonestBox>()); },
+            [](World& world) { firstOf<HonestBox>(world)->moveRight(); }, "", "" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}
