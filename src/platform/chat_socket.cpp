@@ -83,14 +83,6 @@ void ChatSocket::close()
         m_socket->close();
 }
 
-void ChatSocket::reopen()
-{
-    if (m_state != State::ended || !m_socket)
-        return;
-    setState(State::opening);
-    m_socket->open(m_serverUrl);
-}
-
 void ChatSocket::handleConnected()
 {
     if (m_state != State::opening)

@@ -55,10 +55,6 @@ public:
     // it too.
     void close();
 
-    // When ended, starts a new connection to the same server: the state goes back to opening,
-    // and lines may be held back again. Does nothing otherwise.
-    void reopen();
-
     State state() const { return m_state; }
     QUrl serverUrl() const { return m_serverUrl; }
 
