@@ -87,6 +87,9 @@ void WebSocketClient::close(quint16 code, const QString& reason)
     m_state = State::closing;
     m_closeSent = true;
     sendFrame(closeFrame(code, reason));
+    // The close is often the last thing a program does before it tears the client down, which
+    // drops whatever still waits in the socket's buffer: hand it to the system now.
+    m_tcp->flush();
     m_timer.start(closeGraceMs);
 }
 

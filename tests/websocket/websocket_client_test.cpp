@@ -172,6 +172,22 @@ TEST(WebSocketClientTest, ClosingHandshakeFromEitherSideEndsOnceWithoutAnError)
     }
 }
 
+// A program that closes and then destroys its client at once (a game window closed) still says
+// goodbye: the close frame reaches the server.
+TEST(WebSocketClientTest, ACloseRightBeforeTheClientGoesStillReachesTheServer)
+{
+    ScriptedServer server;
+    auto client = std::make_unique<Client>();
+    client->socket.open(server.url());
+    ASSERT_TRUE(client->waitOpened() && server.waitForUpgrade());
+    client->socket.close(1001, QStringLiteral("window closed"));
+    client.reset();
+    ASSERT_TRUE(server.waitForEvents(1));
+    EXPECT_EQ(server.events[0].kind, Kind::close);
+    EXPECT_EQ(server.events[0].code, 1001);
+    EXPECT_EQ(server.events[0].reason, QStringLiteral("window closed"));
+}
+
 // A server that breaks the protocol gets a close with the code that names its fault, and the
 // connection ends with a reason a person can read.
 TEST(WebSocketClientTest, ServerFaultsEndTheConnectionWithTheirCode)
