@@ -1,5 +1,7 @@
 #include "engine/images.h"
 
+#include "engine/png_row_scaler.h"
+
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
@@ -88,6 +90,11 @@ Images::Decoded Images::decode(const QString& path, QSize pixels)
     decoded.imageSize = reader.size();
     if (pixels.isValid() && !pixels.isEmpty()) {
         decoded.atDrawnSize = true;
+        // A large opaque picture drawn smaller is never held whole (see PngRowScaler).
+        if (QImage rows = PngRowScaler::decodeScaledDown(path, pixels); !rows.isNull()) {
+            decoded.image = std::move(rows);
+            return decoded;
+        }
         if (pixels != decoded.imageSize)
             reader.setScaledSize(pixels);
     }
