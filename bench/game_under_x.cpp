@@ -67,7 +67,11 @@ QProcessEnvironment GameUnderX::environment() const
 
 std::optional<std::int64_t> GameUnderX::start(QString* error)
 {
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/tunnix");
+    // TUNNIX_BENCH_GAME names another build of the game, to measure two builds under the same
+    // conditions, one after the other.
+    const QString program = qEnvironmentVariableIsEmpty("TUNNIX_BENCH_GAME")
+        ? QCoreApplication::applicationDirPath() + QStringLiteral("/tunnix")
+        : qEnvironmentVariable("TUNNIX_BENCH_GAME");
     if (!QFile::exists(program)) {
         *error = QStringLiteral("%1 is missing: build the target tunnix").arg(program);
         return std::nullopt;

@@ -22,6 +22,11 @@ bool accepting()
 
 }
 
+QString LiveChatServer::host()
+{
+    return qEnvironmentVariable("TUNNIX_BENCH_CHAT_HOST", QStringLiteral("127.0.0.23"));
+}
+
 LiveChatServer::LiveChatServer()
 {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/tunnix-chat-server");

@@ -42,6 +42,9 @@ patch_sources() {
   # software GL; there is no GL at all, so the answer is no.
   perl -0pi -e 's/#if QT_CONFIG\(dynamicgl\)\n(    return QOpenGLStaticContext)/#if QT_CONFIG(dynamicgl) && QT_CONFIG(opengl)\n$1/' \
     "$work/qtbase/src/plugins/platforms/windows/qwindowswindow.cpp"
+  # Without TLS there are no TLS backends to build.
+  perl -0pi -e 's/\n    add_subdirectory\(tls\)\n/\n    if(QT_FEATURE_ssl)\n        add_subdirectory(tls)\n    endif()\n/' \
+    "$work/qtbase/src/plugins/CMakeLists.txt"
   # qtmultimedia asks for mingw's libraries and headers in the mixed case of Windows SDKs, which a
   # case-sensitive file system does not find; mingw ships them in lower case.
   sed -i -E 's/find_library\((WMF_[A-Z0-9_]+) ([A-Za-z0-9]+) /find_library(\1 \L\2\E /' \
@@ -59,6 +62,10 @@ patch_sources() {
     "$work/qtmultimedia/src/plugins/multimedia/windows/player/mfplayercontrol_p.h"
   # The video shaders need Qt Shader Tools, which this build leaves out: the game plays sound only,
   # and nothing draws video.
+  sed -i 's/^find_package(Qt6 COMPONENTS ShaderTools)$/find_package(Qt6 QUIET OPTIONAL_COMPONENTS ShaderTools)/' \
+    "$work/qtmultimedia/src/multimedia/CMakeLists.txt"
+  sed -i 's/^    Q_INIT_RESOURCE(shaders);$/    \/\/ No video shaders in this build: it plays sound only./' \
+    "$work/qtmultimedia/src/multimedia/video/qvideoframeformat.cpp"
   if ! grep -q 'if(COMMAND qt_internal_add_shaders)' "$work/qtmultimedia/src/multimedia/CMakeLists.txt"; then
     perl -0pi -e 's/^(qt_internal_add_shaders\(.*?^\))/if(COMMAND qt_internal_add_shaders)\n$1\nendif()/gms' \
       "$work/qtmultimedia/src/multimedia/CMakeLists.txt"
