@@ -1,7 +1,5 @@
 #include "engine/images.h"
 
-#include "engine/png_row_scaler.h"
-
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
@@ -90,11 +88,6 @@ Images::Decoded Images::decode(const QString& path, QSize pixels)
     decoded.imageSize = reader.size();
     if (pixels.isValid() && !pixels.isEmpty()) {
         decoded.atDrawnSize = true;
-        // A large opaque picture drawn smaller is never held whole (see PngRowScaler).
-        if (QImage rows = PngRowScaler::decodeScaledDown(path, pixels); !rows.isNull()) {
-            decoded.image = std::move(rows);
-            return decoded;
-        }
         if (pixels != decoded.imageSize)
             reader.setScaledSize(pixels);
     }
@@ -167,30 +160,11 @@ void Images::startPlannedDecoding()
     if (!(m_drawScale > 0.0))
         return;
     for (const PlannedPicture& planned : m_plan) {
-        if (planned.onRequest && !m_requested.contains(planned.fileName))
-            continue;
         // The same rounding as the drawing uses, so the copy made now is the one asked for.
         const QSize pixels(std::max(1, int(std::lround(planned.drawnSize.width() * m_drawScale))),
             std::max(1, int(std::lround(planned.drawnSize.height() * m_drawScale))));
         startDecoding(planned.fileName, pixels);
     }
-}
-
-void Images::decodePlannedSoon(const QStringList& fileNames)
-{
-    for (const QString& fileName : fileNames) {
-        if (!m_requested.contains(fileName))
-            m_requested.append(fileName);
-    }
-    startPlannedDecoding();
-}
-
-void Images::forget(const QString& fileName)
-{
-    m_cache.remove(fileName);
-    // A decoding under way finishes unseen, as after clear().
-    m_decoding.remove(fileName);
-    m_requested.removeAll(fileName);
 }
 
 void Images::decodeSoon(const QStringList& fileNames)
@@ -266,7 +240,6 @@ void Images::clear()
 {
     m_cache.clear();
     m_plan.clear();
-    m_requested.clear();
     // A decoding under way still finishes; its result finds no entry here and is dropped.
     m_decoding.clear();
     m_drawScale = 0.0;

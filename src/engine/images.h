@@ -59,12 +59,10 @@ private:
 
 using SpritePtr = std::shared_ptr<const Sprite>;
 
-// Where a picture is drawn and how large, in game pixels. A picture shown only now and then is
-// decoded when asked for (Images::decodePlannedSoon) rather than as soon as the scale is known.
+// Where a picture is drawn and how large, in game pixels.
 struct PlannedPicture {
     QString fileName;
     QSizeF drawnSize;
-    bool onRequest = false;
 };
 
 // The image cache, keyed by file name inside one folder. Each file is decoded once, into the
@@ -89,9 +87,6 @@ public:
     void planDrawnSizes(const std::vector<PlannedPicture>& plan);
     // Device pixels per game pixel in the view; the first scale starts the planned decoding.
     void setDrawScale(double devicePixelsPerGamePixel);
-    // Decodes these planned pictures on worker threads at their drawn size, also those decoded
-    // only on request; once forgotten they wait for the next request.
-    void decodePlannedSoon(const QStringList& fileNames);
     // Decodes these pictures on worker threads, whole, so that they are ready by the time they
     // are asked for (the first screen's, while the window is being built).
     void decodeSoon(const QStringList& fileNames);
@@ -103,9 +98,9 @@ public:
     void setFailureHandler(std::function<void(const QString&)> handler) { m_failureHandler = std::move(handler); }
     // The cached pictures that keep their decoded original, sorted.
     QStringList keptOriginals() const;
-    // The cache lets go of a picture that will not be shown again, or not soon, and of its
-    // decoding under way; the components that show it keep it while they live.
-    void forget(const QString& fileName);
+    // The cache lets go of a picture that will not be shown again; the components that show it
+    // keep it while they live.
+    void forget(const QString& fileName) { m_cache.remove(fileName); }
     bool holds(const QString& fileName) const { return m_cache.contains(fileName); }
     // How often a picture was drawn at a size nobody planned and had to be decoded again.
     int decodedAgainCount() const { return m_decodedAgain; }
@@ -142,8 +137,6 @@ private:
     std::vector<PlannedPicture> m_plan;
     QHash<QString, Decoding> m_decoding;
     quint64 m_lastDecodingId = 0;
-    // Pictures decoded on request that were asked for since they were last forgotten.
-    QStringList m_requested;
     double m_drawScale = 0.0;
     int m_decodedAgain = 0;
     std::function<void(const QString&)> m_failureHandler;

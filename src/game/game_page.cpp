@@ -1,7 +1,5 @@
 #include "game/game_page.h"
 
-#include "game/picture_sizes.h"
-
 #include "engine/images.h"
 #include "engine/opacity_effect.h"
 #include "engine/sprite_component.h"
@@ -12,7 +10,6 @@
 #include "game/game_popup.h"
 #include "game/gui_time_component.h"
 #include "game/mole_character.h"
-#include "game/picture_sizes.h"
 #include "platform/background_music.h"
 #include "platform/console.h"
 
@@ -37,8 +34,6 @@ BackgroundMusic& GamePage::music() const
 void GamePage::onLoad()
 {
     music().play(QStringLiteral("intro.mp3"), 0.5);
-    // The result popup's pictures are ready long before the game ends.
-    Images::instance().decodePlannedSoon(resultPictures());
 
     auto picture = std::make_unique<SpriteComponent>(Images::instance().load(QStringLiteral("game_background.png")),
         Vector2 {}, Vector2 { 1920.0f, 4257.0f }, Anchor::center);
@@ -131,7 +126,4 @@ void GamePage::onRemove()
     takeOffHeadsUpLayer(timeIcon);
     m_feedback.takeDown();
     music().stop();
-    // The popup still shown keeps its own picture for as long as it lives.
-    for (const QString& picture : resultPictures())
-        Images::instance().forget(picture);
 }

@@ -6,11 +6,6 @@
 #include "game/gui_time_component.h"
 #include "game/sound_toggle.h"
 
-QStringList resultPictures()
-{
-    return { QStringLiteral("game_over.png"), QStringLiteral("game_success.png") };
-}
-
 std::vector<PlannedPicture> gamePictureSizes()
 {
     const QSizeF screen(1920.0, 1080.0);
@@ -35,9 +30,8 @@ std::vector<PlannedPicture> gamePictureSizes()
     for (const char* state : { "sound_on.png", "sound_off.png" })
         sizes.push_back({ QString::fromLatin1(state), { SoundToggle::side, SoundToggle::side } });
     // The result picture keeps the popup's proportions at a height of 960, as the popup draws it.
-    // The two are shown at the end of a game only: each game asks for them as it starts.
     const float pictureWidth = float(960.0 * (double(GamePopup::popupWidth) / double(GamePopup::popupHeight)));
-    for (const QString& result : resultPictures())
-        sizes.push_back({ result, { pictureWidth, 960.0 }, true });
+    for (const char* result : { "game_over.png", "game_success.png" })
+        sizes.push_back({ QString::fromLatin1(result), { pictureWidth, 960.0 } });
     return sizes;
 }

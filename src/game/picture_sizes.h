@@ -9,7 +9,3 @@
 // so neither a decoded original nor a first-frame scaling is ever paid for. The button picture
 // is not here: its nine tiles are cut from the original at every button size.
 std::vector<PlannedPicture> gamePictureSizes();
-
-// The pictures of a game's result popup: decoded while a game is played, forgotten once it has
-// gone, so that neither the start-up nor the main menu holds them.
-QStringList resultPictures();

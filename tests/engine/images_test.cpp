@@ -126,43 +126,6 @@ TEST_F(ImagesTest, APictureAskedForWhileItIsDecodedIsWaitedFor)
     EXPECT_EQ(images.load(QStringLiteral("opaque.png")), opaque);
 }
 
-TEST_F(ImagesTest, APictureDecodedOnRequestWaitsForItsRequestAndGoesWhenForgotten)
-{
-    const QString onRequest = QStringLiteral("clear.png");
-    images.planDrawnSizes({ { QStringLiteral("opaque.png"), { 100, 50 } }, { onRequest, { 60, 60 }, true } });
-    images.setDrawScale(0.5);
-    ASSERT_TRUE(handedOver());
-    EXPECT_TRUE(images.holds(QStringLiteral("opaque.png")));
-    EXPECT_FALSE(images.holds(onRequest)) << "not decoded before it is asked for";
-
-    images.decodePlannedSoon({ onRequest });
-    ASSERT_TRUE(handedOver());
-    ASSERT_TRUE(images.holds(onRequest));
-    const SpritePtr held = images.load(onRequest);
-    EXPECT_TRUE(held->image().isNull()) << "decoded at its drawn size";
-    EXPECT_EQ(held->pixmapAt({ 30, 30 }).size(), QSize(30, 30));
-    EXPECT_EQ(images.decodedAgainCount(), 0);
-
-    images.forget(onRequest);
-    EXPECT_FALSE(images.holds(onRequest));
-    EXPECT_EQ(held->pixmapAt({ 30, 30 }).size(), QSize(30, 30)) << "a component showing it keeps it";
-    images.setDrawScale(0.25);
-    ASSERT_TRUE(handedOver());
-    EXPECT_FALSE(images.holds(onRequest)) << "a new scale does not bring back a forgotten request";
-
-    // Forgotten while it is decoded: the decoding finishes unseen.
-    {
-        BusyThreadPool busy;
-        images.decodePlannedSoon({ onRequest });
-        EXPECT_TRUE(images.isDecoding());
-        images.forget(onRequest);
-        EXPECT_FALSE(images.isDecoding());
-    }
-    QTest::qWait(200);
-    EXPECT_FALSE(images.holds(onRequest));
-    EXPECT_TRUE(failures.isEmpty());
-}
-
 TEST_F(ImagesTest, APlannedPictureDecodedWholeLetsItsOriginalGoOnceItsCopyExists)
 {
     // The first screen's pictures are decoded before the view knows its scale.
