@@ -161,15 +161,15 @@ TEST_F(ChatLineViewTest, OnlyRowsInViewKeepTheirLaidOutTextAfterABurst)
     constexpr int lines = 3000;
     for (int index = 0; index < lines; ++index)
         peer().sendTextMessage(QStringLiteral("line %1 \u2603 of a burst").arg(index));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->chatLines.size() == lines; }, 60'000));
     auto* list = page->chatList();
+    // The list jumps to its newest row after the frame that listed it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->chatLines.size() == lines && newestRowShown(*list); }, 60'000));
     list->viewport()->repaint();
     int rowsInView = 0;
     for (int row = 0; row < lines; ++row)
         rowsInView += list->visualRect(list->model()->index(row, 0)).intersects(list->viewport()->rect());
     ASSERT_GT(rowsInView, 0);
     EXPECT_LE(list->keptLayouts(), rowsInView) << "laid-out text kept for rows out of view";
-    EXPECT_TRUE(newestRowShown(*list));
     // What is drawn is unchanged: a row scrolled back to is laid out again and shows its text.
     list->scrollTo(list->model()->index(0, 0), QAbstractItemView::PositionAtTop);
     list->viewport()->repaint();
