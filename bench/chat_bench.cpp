@@ -13,6 +13,9 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <functional>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -20,6 +23,17 @@ constexpr int connectTimeoutMs = 10'000;
 // After the list has jumped to its end, frames are still watched for a while: the work a burst
 // leaves behind for the frames after it counts too.
 constexpr int watchAfterMs = 300;
+
+// Bytes of the heap in use (small blocks and mapped ones); -1 where the C library cannot say.
+double heapInUse()
+{
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+#else
+    return -1.0;
+#endif
+}
 
 // Runs the event loop until the condition holds or the time is up; true when it holds.
 bool runUntil(const std::function<bool()>& condition, int timeoutMs)
@@ -47,6 +61,10 @@ struct BurstFigures {
     double scrolledMs = -1.0;
     double maxGapMs = 0.0;
     double medianGapMs = 0.0;
+    // The heap the burst left in use once the list had settled, per line, and the part of it that
+    // is the line's own text (QString's header and UTF-16 characters) as the main screen keeps it.
+    double heapPerLine = -1.0;
+    double textPerLine = -1.0;
     int frames = 0;
     int logged = 0;
     int listed = 0;
@@ -79,6 +97,7 @@ bool measureBurst(int count, int timeoutMs, BurstFigures* figures, QString* erro
     const auto warmUp = QObject::connect(page.gameView(), &GameView::framePainted, [&] { ++warmUpFrames; });
     runUntil([&] { return warmUpFrames >= 10; }, connectTimeoutMs);
     QObject::disconnect(warmUp);
+    const double heapBefore = heapInUse();
 
     // The burst is asked for right after a frame, so the first gap is measured from a real frame.
     std::vector<double> frameTimes;
@@ -112,6 +131,14 @@ bool measureBurst(int count, int timeoutMs, BurstFigures* figures, QString* erro
     const double settledAt = double(clock.nsecsElapsed()) / 1e6;
     runUntil([&] { return double(clock.nsecsElapsed()) / 1e6 > settledAt + watchAfterMs; }, watchAfterMs * 4);
     QObject::disconnect(watch);
+    const double heapAfter = heapInUse();
+    if (heapBefore >= 0 && count > 0) {
+        figures->heapPerLine = (heapAfter - heapBefore) / count;
+        double text = 0;
+        for (const QString& line : page.chatLines)
+            text += double(sizeof(QArrayData) + 2 * (line.size() + 1));
+        figures->textPerLine = text / count;
+    }
 
     std::vector<double> gaps;
     for (size_t index = 1; index < frameTimes.size(); ++index)
@@ -148,9 +175,11 @@ void chatBurst(benchmark::State& state)
     state.counters["lost"] = count - figures.listed;
     BenchReport::add(BenchReport::Section::chat,
         BenchReport::format("chat lines=%d logged=%d listed=%d lost=%d out_of_order=%d logged_ms=%.1f listed_ms=%.1f "
-                            "scrolled_ms=%.1f max_frame_gap_ms=%.1f median_frame_gap_ms=%.1f frames=%d goal_gap_ms=100",
+                            "scrolled_ms=%.1f max_frame_gap_ms=%.1f median_frame_gap_ms=%.1f frames=%d heap_bytes_per_line=%.1f "
+                            "text_bytes_per_line=%.1f goal_gap_ms=100",
             count, figures.logged, figures.listed, count - figures.listed, figures.outOfOrder, figures.loggedMs,
-            figures.listedMs, figures.scrolledMs, figures.maxGapMs, figures.medianGapMs, figures.frames));
+            figures.listedMs, figures.scrolledMs, figures.maxGapMs, figures.medianGapMs, figures.frames,
+            figures.heapPerLine, figures.textPerLine));
     if (!complete)
         state.SkipWithError(error.toStdString().c_str());
 }

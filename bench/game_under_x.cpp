@@ -31,8 +31,9 @@ double processCpuSeconds(qint64 pid)
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
-GameUnderX::GameUnderX(XServer& x)
+GameUnderX::GameUnderX(XServer& x, QString chatHost)
     : m_x(x)
+    , m_chatHost(chatHost.isEmpty() ? closedChatHost : std::move(chatHost))
 {
     QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
@@ -58,21 +59,23 @@ QProcessEnvironment GameUnderX::environment() const
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), m_x.display());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-    environment.insert(QStringLiteral("TUNNIX_CHAT_HOST"), closedChatHost);
+    environment.insert(QStringLiteral("TUNNIX_CHAT_HOST"), m_chatHost);
     environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1"));
     environment.insert(QStringLiteral("QT_ENABLE_HIGHDPI_SCALING"), QStringLiteral("0"));
     return environment;
 }
 
-std::optional<double> GameUnderX::launch(QString* error)
+std::optional<std::int64_t> GameUnderX::start(QString* error)
 {
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/tunnix");
+    // TUNNIX_BENCH_GAME names another build of the game, to measure two builds under the same
+    // conditions, one after the other.
+    const QString program = qEnvironmentVariableIsEmpty("TUNNIX_BENCH_GAME")
+        ? QCoreApplication::applicationDirPath() + QStringLiteral("/tunnix")
+        : qEnvironmentVariable("TUNNIX_BENCH_GAME");
     if (!QFile::exists(program)) {
         *error = QStringLiteral("%1 is missing: build the target tunnix").arg(program);
         return std::nullopt;
     }
-    m_process.setProcessEnvironment(environment());
-    m_process.setStandardOutputFile(m_runtime.filePath(QStringLiteral("game.log")));
     m_process.setStandardErrorFile(m_runtime.filePath(QStringLiteral("game-stderr.log")));
     m_x.drainEvents();
     const std::int64_t launched = monotonicNanoseconds();
@@ -87,7 +90,40 @@ std::optional<double> GameUnderX::launch(QString* error)
         return std::nullopt;
     }
     m_window = mapped->window;
-    return double(mapped->seenAt - launched) / 1e6;
+    return mapped->seenAt - launched;
+}
+
+std::optional<double> GameUnderX::launch(QString* error)
+{
+    m_process.setProcessEnvironment(environment());
+    m_process.setStandardOutputFile(m_runtime.filePath(QStringLiteral("game.log")));
+    const auto mapped = start(error);
+    if (!mapped)
+        return std::nullopt;
+    return double(*mapped) / 1e6;
+}
+
+std::optional<GameUnderX::FirstFrame> GameUnderX::launchToFirstFrame(QString* error)
+{
+    QProcessEnvironment environment = this->environment();
+    environment.insert(QStringLiteral("TUNNIX_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
+    m_process.setProcessEnvironment(environment);
+    m_process.setStandardOutputFile({});
+    const std::int64_t launched = monotonicNanoseconds();
+    const auto mapped = start(error);
+    if (!mapped)
+        return std::nullopt;
+    // The line may have come while the window's mapping was awaited; then it is read at once
+    // and the figure is late by that wait's last step.
+    while (!m_process.canReadLine()) {
+        if (!m_process.waitForReadyRead(mapTimeoutMs)) {
+            *error = QStringLiteral("the game said nothing of a first frame within %1 s").arg(mapTimeoutMs / 1000);
+            return std::nullopt;
+        }
+    }
+    const std::int64_t painted = monotonicNanoseconds();
+    m_process.waitForFinished(mapTimeoutMs);
+    return FirstFrame { double(*mapped) / 1e6, double(painted - launched) / 1e6 };
 }
 
 void GameUnderX::runXdotool(const QStringList& arguments)

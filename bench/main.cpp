@@ -7,6 +7,7 @@
 #include "scripted_game.h"
 #include "startup_bench.h"
 #ifdef TUNNIX_BENCH_HAVE_XCB
+#include "player_bench.h"
 #include "real_window_bench.h"
 #endif
 #include "platform/large_allocations.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
     registerMemoryBenchmark();
 #ifdef TUNNIX_BENCH_HAVE_XCB
     registerRealWindowBenchmarks();
+    registerPlayerBenchmarks();
 #endif
     registerChatBenchmarks();
     benchmark::Initialize(&argc, argv);

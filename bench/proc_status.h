@@ -4,11 +4,12 @@
 #include <QFile>
 #include <optional>
 
-// Reads one "Name:   1234 kB" field of /proc/self/status (Linux only). None when the file or
-// the field is missing, so callers can say that the figure is unavailable.
-inline std::optional<long long> procStatusKiB(const QByteArray& field)
+// Reads one "Name:   1234 kB" field of /proc/self/status, or of another process's status
+// (Linux only). None when the file or the field is missing, so callers can say that the figure
+// is unavailable.
+inline std::optional<long long> procStatusKiB(const QByteArray& field, qint64 pid = 0)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray prefix = field + ':';

@@ -14,8 +14,8 @@ constexpr int rowPaddingY = 6;
 constexpr int separatorHeight = 1;
 const QColor separatorColour(0xEA, 0xD9, 0xC4);
 
-// Characters of laid-out text kept for drawing again: a few screens of ordinary lines, or a
-// dozen pieces of a very long one.
+// Characters of laid-out text kept for drawing again, of the rows in view only: a screen of
+// ordinary lines, or a dozen pieces of a very long one.
 constexpr int layoutCacheChars = 64 * 1024;
 static_assert(layoutCacheChars >= ChatRowText::pieceLimit, "a whole piece must fit in the cache");
 
@@ -210,6 +210,21 @@ void ChatLineView::paintEvent(QPaintEvent* event)
             break;
         paintRow(painter, row, clampToInt(top), area);
     }
+    dropLayoutsOutOfView();
+}
+
+void ChatLineView::dropLayoutsOutOfView()
+{
+    // A chat may keep a hundred thousand lines; only the rows on screen keep their glyphs.
+    const qint64 offset = verticalOffset();
+    const int firstShown = rowAt(offset);
+    const int lastShown = rowAt(offset + viewport()->height());
+    const QList<quint64> keys = m_layouts.keys();
+    for (const quint64 key : keys) {
+        const int row = int(key >> 32);
+        if (row < firstShown || row > lastShown)
+            m_layouts.remove(key);
+    }
 }
 
 void ChatLineView::resizeEvent(QResizeEvent* event)
@@ -285,10 +300,9 @@ int ChatLineView::measureRow(int row)
     RowPieces longRow;
     int textHeight = 0;
     for (int piece = 0; piece < pieces.size(); ++piece) {
-        // The layout made to measure is kept: the newest rows are the ones about to be drawn.
-        auto layout = ChatRowText::layOut(shown, pieces[piece], font(), m_layoutWidth);
-        const int height = ChatRowText::heightOf(*layout);
-        m_layouts.insert(layoutKey(row, piece), layout.release(), std::max(pieces[piece].length, 1));
+        // The layout made to measure is not kept: of a burst of lines only the last few are
+        // drawn, and those are laid out again when they are.
+        const int height = ChatRowText::heightOf(*ChatRowText::layOut(shown, pieces[piece], font(), m_layoutWidth));
         textHeight += height;
         longRow.heights.push_back(height);
     }

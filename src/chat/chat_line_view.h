@@ -30,6 +30,9 @@ public:
     void reset() override;
     void doItemsLayout() override;
 
+    // How many laid-out pieces of text the list keeps to draw again.
+    int keptLayouts() const { return int(m_layouts.count()); }
+
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     int horizontalOffset() const override;
@@ -61,6 +64,7 @@ private:
     void appendRows(int first, int last);
     int measureRow(int row);
     void paintRow(QPainter& painter, int row, int top, const QRect& area);
+    void dropLayoutsOutOfView();
     const QTextLayout& pieceLayout(int row, int piece, const ChatRowText::Piece& range);
     QString shownTextOf(int row) const;
     int textWidth() const;
@@ -71,8 +75,8 @@ private:
     // Bottom edge of every row, in list coordinates: row r spans [bottom(r - 1), bottom(r)).
     std::vector<qint64> m_rowBottoms;
     std::unordered_map<int, RowPieces> m_longRows;
-    // Laid-out pieces, by row and piece, costed by their characters: the rows in view and the
-    // newest ones, which are the rows a chat shows.
+    // Laid-out pieces, by row and piece, costed by their characters: only rows in view after a
+    // paint.
     QCache<quint64, QTextLayout> m_layouts;
     std::unique_ptr<QuickLineMeasure> m_quickMeasure;
     int m_layoutWidth = -1;

@@ -154,6 +154,29 @@ TEST_F(ChatLineViewTest, TheNewestRowIsWhollyInViewAfterEveryFrameOfABurstOf5000
     EXPECT_GT(page->chatList()->verticalScrollBar()->maximum(), 0);
 }
 
+TEST_F(ChatLineViewTest, OnlyRowsInViewKeepTheirLaidOutTextAfterABurst)
+{
+    openConnected();
+    // Lines with a character outside the quick measure's faces are laid out to be measured.
+    constexpr int lines = 3000;
+    for (int index = 0; index < lines; ++index)
+        peer().sendTextMessage(QStringLiteral("line %1 \u2603 of a burst").arg(index));
+    auto* list = page->chatList();
+    // The list jumps to its newest row after the frame that listed it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->chatLines.size() == lines && newestRowShown(*list); }, 60'000));
+    list->viewport()->repaint();
+    int rowsInView = 0;
+    for (int row = 0; row < lines; ++row)
+        rowsInView += list->visualRect(list->model()->index(row, 0)).intersects(list->viewport()->rect());
+    ASSERT_GT(rowsInView, 0);
+    EXPECT_LE(list->keptLayouts(), rowsInView) << "laid-out text kept for rows out of view";
+    // What is drawn is unchanged: a row scrolled back to is laid out again and shows its text.
+    list->scrollTo(list->model()->index(0, 0), QAbstractItemView::PositionAtTop);
+    list->viewport()->repaint();
+    EXPECT_FALSE(inkBox(shownList(*list), list->visualRect(list->model()->index(0, 0))).isEmpty());
+    EXPECT_LE(list->keptLayouts(), rowsInView + 1);
+}
+
 struct WrapCase {
     const char* name;
     QString text;
