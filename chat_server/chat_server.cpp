@@ -133,6 +133,9 @@ void ChatServer::addClient(ClientSocket* socket)
         client->lastHeardMs = nowMs();
         client->pingSentMs = -1;
     });
+    // Lines the client completed before its close or its fault reach everyone, itself included,
+    // before its connection closes.
+    connect(socket, &ClientSocket::closing, this, &ChatServer::flushBatch);
     connect(socket, &ClientSocket::disconnected, this, [this, client] { removeClient(*client); });
     log(QStringLiteral("connect #%1 from %2 (%3 connected)").arg(client->id).arg(client->peer).arg(m_liveCount));
     emit clientCountChanged(m_liveCount);
