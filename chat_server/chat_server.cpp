@@ -54,6 +54,20 @@ ChatServer::~ChatServer()
     }
 }
 
+int ChatServer::stop()
+{
+    m_gate->close();
+    flushBatch();
+    int closed = 0;
+    for (const auto& client : m_clients) {
+        if (client->removed || client->isClosing())
+            continue;
+        client->close(closeGoingAway, QStringLiteral("server stopping"), QStringLiteral("server stopping"));
+        ++closed;
+    }
+    return closed;
+}
+
 bool ChatServer::listen(const QHostAddress& address, quint16 port)
 {
     return m_gate->listen(address, port);

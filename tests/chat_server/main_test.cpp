@@ -595,15 +595,15 @@ std::vector<HandshakeCase> handshakeCases()
     return {
         { QStringLiteral("1 two Upgrade values"),
             { { upgradeRequest("Host: 127.0.0.1\r\nUpgrade: websocket, h2c\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n") } },
-            "HTTP/1.1 400 " },
+            "HTTP/1.1 400 ", {}, {} },
         { QStringLiteral("2 no Host"), { { upgradeRequest("Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n") } },
-            "HTTP/1.1 400 " },
-        { QStringLiteral("3 2 KiB of random bytes"), { { noise } }, "HTTP/1.1 400 " },
+            "HTTP/1.1 400 ", {}, {} },
+        { QStringLiteral("3 2 KiB of random bytes"), { { noise } }, "HTTP/1.1 400 ", {}, {} },
         { QStringLiteral("4 version 8"), { { upgradeRequest("Host: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 8\r\n") } },
-            "HTTP/1.1 426 ", "Sec-WebSocket-Version: 13\r\n" },
+            "HTTP/1.1 426 ", "Sec-WebSocket-Version: 13\r\n", {} },
         { QStringLiteral("5 headers over 8 KiB"), { { upgradeRequest(usual + "X-Padding: " + QByteArray(9000, 'p') + "\r\n") } },
-            "HTTP/1.1 431 " },
-        { QStringLiteral("6 slow but valid"), slowSteps, "HTTP/1.1 101 " },
+            "HTTP/1.1 431 ", {}, {} },
+        { QStringLiteral("6 slow but valid"), slowSteps, "HTTP/1.1 101 ", {}, {} },
         { QStringLiteral("7 permessage-deflate offered"),
             { { upgradeRequest(usual + "Sec-WebSocket-Extensions: permessage-deflate; client_max_window_bits\r\n") } }, "HTTP/1.1 101 ", {},
             "Sec-WebSocket-Extensions" },
@@ -701,5 +701,54 @@ TEST_F(MainConformanceTest, AnswersEveryOpeningHandshakeAsTheSuiteExpects)
     EXPECT_TRUE(table.lapses.isEmpty()) << table.print("handshakes");
     std::cout << table.print("handshakes") << '\n';
 }
+
+#ifdef Q_OS_UNIX
+
+// What `systemctl stop` and Ctrl-C send: every client is told the server is going away, a
+// newcomer is refused, and the process ends by itself with status 0.
+TEST_F(MainConformanceTest, StopsOnSigtermClosingEveryClientWithGoingAway)
+{
+    WebSocketPeer answering;
+    WebSocketPeer silent;
+    ASSERT_TRUE(answering.connectTo(port) && answering.upgrade());
+    ASSERT_TRUE(silent.connectTo(port) && silent.upgrade());
+    answering.send(text("last words"));
+    ASSERT_TRUE(answering.readFrame(waitLimitMs).has_value());
+    ASSERT_TRUE(silent.readFrame(waitLimitMs).has_value());
+    process.terminate();
+
+    for (WebSocketPeer* peer : { &answering, &silent }) {
+        const std::optional<WebSocketPeer::Frame> close = peer->readFrame(waitLimitMs);
+        ASSERT_TRUE(close.has_value());
+        EXPECT_EQ(close->opcode, 0x8);
+        EXPECT_EQ(close->payload.left(2), QByteArray("\x03\xE9", 2)) << "not 1001";
+    }
+    WebSocketPeer late;
+    EXPECT_FALSE(late.connectTo(port) && late.upgrade()) << "a newcomer was taken while stopping";
+    // One client answers the close; the other never does, and is waited for a few seconds at most.
+    answering.send(close(1001));
+    EXPECT_TRUE(answering.waitForTcpClose(promptCloseMs + 200));
+    ASSERT_TRUE(process.waitForFinished(waitLimitMs));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString log = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_TRUE(log.contains(QStringLiteral("\nstopping: closing 2 clients (going away)\n"))) << log.toStdString();
+}
+
+TEST_F(MainConformanceTest, ASecondSigtermEndsTheStopAtOnce)
+{
+    WebSocketPeer silent;
+    ASSERT_TRUE(silent.connectTo(port) && silent.upgrade());
+    process.terminate();
+    ASSERT_TRUE(silent.readFrame(waitLimitMs).has_value());
+    QElapsedTimer clock;
+    clock.start();
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(waitLimitMs));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << "ended by the signal itself";
+}
+
+#endif
 
 } // namespace
