@@ -14,7 +14,7 @@ while IFS= read -r file; do
   stem=$(basename "${file%.*}")
   [[ $stem =~ $fixed_names ]] && continue
   [[ $stem =~ ^[a-z0-9_]+$ ]] || fail "$file: file names are snake_case"
-done < <(git ls-files 'src/*.h' 'src/*.cpp' 'tools/*.h' 'tools/*.cpp' 'bench/*.h' 'bench/*.cpp' 'tests/*.h' 'tests/*.cpp' 'fuzz/*.cpp')
+done < <(git ls-files 'src/*.h' 'src/*.cpp' 'tools/*.h' 'tools/*.cpp' 'chat_server/*.h' 'chat_server/*.cpp' 'bench/*.h' 'bench/*.cpp' 'tests/*.h' 'tests/*.cpp' 'fuzz/*.cpp')
 
 # "ChatPageState" -> "chat_page_state", "game_page" -> "game_page".
 snake() { sed -E 's/([a-z0-9])([A-Z])/\1_\2/g' <<<"$1" | tr '[:upper:]' '[:lower:]'; }
@@ -34,7 +34,8 @@ while IFS= read -r test; do
   folder=$(dirname "${test#tests}")
   folder=${folder#/}
   if [[ $folder != session ]]; then
-    if [[ $folder == tools/* ]]; then home=$folder; else home=src${folder:+/$folder}; fi
+    # The chat server is a program of its own at the top of the tree; its tests mirror it there.
+    if [[ $folder == tools/* || $folder == chat_server ]]; then home=$folder; else home=src${folder:+/$folder}; fi
     found=""
     for source in "$home"/*.h "$home"/*.cpp; do
       [[ -e $source ]] || continue
@@ -53,7 +54,7 @@ if [[ ${1:-} != --names ]]; then
   if ! command -v clang-format >/dev/null; then
     fail "clang-format is not installed (scripts/install-deps.sh installs it)"
   else
-    unformatted=$(git ls-files 'src/*.h' 'src/*.cpp' 'tools/*.h' 'tools/*.cpp' 'bench/*.h' 'bench/*.cpp' \
+    unformatted=$(git ls-files 'src/*.h' 'src/*.cpp' 'tools/*.h' 'tools/*.cpp' 'chat_server/*.h' 'chat_server/*.cpp' 'bench/*.h' 'bench/*.cpp' \
       'tests/*.h' 'tests/*.cpp' 'fuzz/*.cpp' |
       xargs clang-format --dry-run --Werror 2>&1 | grep -E '^[^ ].*: error:' | sed -E 's/:[0-9]+:[0-9]+: error:.*//' | sort -u)
     for file in $unformatted; do

@@ -44,14 +44,14 @@ void ClientSocket::ping()
     sendFrames(pingFrame());
 }
 
-void ClientSocket::close(quint16 code, const QString& reason)
+void ClientSocket::close(quint16 code, const QString& reason, int graceMs)
 {
     if (m_state != State::open)
         return;
     m_state = State::closing;
     m_closeSent = true;
     writeBytes(closeFrame(code, reason));
-    QTimer::singleShot(closeGraceMs, this, [this] {
+    QTimer::singleShot(graceMs, this, [this] {
         if (m_state != State::closed)
             m_tcp->abort();
     });
@@ -124,12 +124,27 @@ void ClientSocket::handle(WebSocketReader::Event& event)
         emit pong();
         break;
     case Kind::close:
+        if (m_state == State::open)
+            emit closing();
         answerClose(event.code);
         break;
     case Kind::failure:
+        if (m_state != State::open)
+            break;
         m_failure = event.reason;
         m_closeCode = event.code;
-        close(event.code, event.reason);
+        emit closing();
+        // A message over the limit is no breach of the protocol: that peer gets the usual grace.
+        if (event.code == 1009) {
+            close(event.code, event.reason);
+            break;
+        }
+        // A peer that broke the protocol may still be sending the rest of a frame, in which its
+        // close would be lost: the server's side of TCP ends right behind the close frame, and
+        // the reading side stays open until the peer closes too or the grace ends.
+        close(event.code, event.reason, faultGraceMs);
+        if (m_tcp->bytesToWrite() == 0)
+            stopSending(m_tcp->socketDescriptor());
         break;
     }
 }

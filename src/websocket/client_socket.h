@@ -24,6 +24,8 @@ public:
 
     // How long a peer has to answer the server's close before the connection is cut.
     static constexpr int closeGraceMs = 2000;
+    // The same after the peer broke the protocol: its reply is not worth a long wait.
+    static constexpr int faultGraceMs = 1000;
     // The close code reported when the connection ended without a close frame.
     static constexpr quint16 noCloseFrame = 1006;
 
@@ -38,8 +40,8 @@ public:
     void sendFrames(const QByteArray& frames);
     void sendText(const QString& line);
     void ping();
-    // Sends a close frame; the connection ends when the peer answers it, or after the grace.
-    void close(quint16 code, const QString& reason);
+    // Sends a close frame; the connection ends as soon as the peer answers it, or after the grace.
+    void close(quint16 code, const QString& reason, int graceMs = closeGraceMs);
     // Cuts the connection at once.
     void abort();
 
@@ -67,6 +69,9 @@ signals:
     void textMessageReceived(const QString& message);
     void binaryMessageReceived();
     void pong();
+    // The peer's close or fault has been read: the socket is about to send its own close, so
+    // anything owed to the peer (what its earlier messages made) must be sent now or never.
+    void closing();
     void disconnected();
 
 private:

@@ -1,8 +1,10 @@
 #include "websocket/direct_send.h"
 
-#if defined(Q_OS_LINUX)
+#if defined(Q_OS_UNIX)
 #include <cerrno>
 #include <sys/socket.h>
+#elif defined(Q_OS_WIN)
+#include <winsock2.h>
 #endif
 
 qint64 sendWithoutWaiting(qintptr descriptor, const char* data, qint64 size)
@@ -21,5 +23,17 @@ qint64 sendWithoutWaiting(qintptr descriptor, const char* data, qint64 size)
     Q_UNUSED(data);
     Q_UNUSED(size);
     return -1;
+#endif
+}
+
+bool stopSending(qintptr descriptor)
+{
+#if defined(Q_OS_UNIX)
+    return ::shutdown(int(descriptor), SHUT_WR) == 0;
+#elif defined(Q_OS_WIN)
+    return ::shutdown(SOCKET(descriptor), SD_SEND) == 0;
+#else
+    Q_UNUSED(descriptor);
+    return false;
 #endif
 }

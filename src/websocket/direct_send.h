@@ -10,6 +10,11 @@
 // Qt, which also reports the failure.
 qint64 sendWithoutWaiting(qintptr descriptor, const char* data, qint64 size);
 
+// Ends the sending half of a connected socket (TCP's FIN) while its receiving half stays open,
+// so what the peer still sends is read instead of being answered with a reset that could
+// destroy the last frames on their way to it. False where the system refused.
+bool stopSending(qintptr descriptor);
+
 // Whether sendWithoutWaiting can send at all on this system.
 constexpr bool canSendWithoutWaiting()
 {

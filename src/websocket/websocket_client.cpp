@@ -170,6 +170,10 @@ void WebSocketClient::handle(WebSocketReader::Event& event)
     case Kind::pong:
         break;
     case Kind::close:
+        // The answer to the close sent for the server's fault changes nothing: the client is
+        // already leaving.
+        if (!m_error.isEmpty())
+            break;
         m_closeCode = event.code;
         m_closeReason = event.reason;
         if (!m_closeSent) {

@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QList>
 
+#include <algorithm>
+
 namespace {
 
 // Fixed by the WebSocket protocol: appended to the client's key before it is hashed.
@@ -27,8 +29,35 @@ bool hasToken(QByteArrayView value, QByteArrayView token)
     return false;
 }
 
+// Whether the bytes can still begin "GET <target> HTTP/1.1\r\n": a client that sends something
+// else is refused at once instead of being left to the handshake's time limit.
+bool canBeRequestLine(QByteArrayView received)
+{
+    constexpr QByteArrayView method = "GET ";
+    constexpr QByteArrayView version = " HTTP/1.1\r\n";
+    const qsizetype lineEnd = received.indexOf('\n');
+    const QByteArrayView line = lineEnd < 0 ? received : received.first(lineEnd + 1);
+    const qsizetype methodPart = std::min(line.size(), method.size());
+    if (line.first(methodPart) != method.first(methodPart))
+        return false;
+    QByteArrayView rest = line.sliced(methodPart);
+    qsizetype target = 0;
+    while (target < rest.size() && quint8(rest[target]) > 0x20 && quint8(rest[target]) < 0x7F)
+        ++target;
+    if (target == rest.size())
+        return true;
+    if (target == 0)
+        return false;
+    rest = rest.sliced(target);
+    const qsizetype versionPart = std::min(rest.size(), version.size());
+    return rest.size() <= version.size() && rest == version.first(versionPart);
+}
+
 struct Request {
     QByteArray requestLine;
+    QByteArray host;
+    int hostLines = 0;
+    bool malformedLine = false;
     QByteArray upgrade;
     QByteArray connection;
     QByteArray key;
@@ -46,11 +75,17 @@ Request parse(QByteArrayView head)
             continue;
         }
         const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
+        // HTTP allows no header line without a name, and no space inside or after a name.
+        if (colon <= 0 || line.left(colon).contains(' ') || line.left(colon).contains('\t')) {
+            request.malformedLine = true;
             continue;
-        const QByteArray name = line.left(colon).trimmed().toLower();
+        }
+        const QByteArray name = line.left(colon).toLower();
         const QByteArray value = line.mid(colon + 1).trimmed();
-        QByteArray* field = name == "upgrade" ? &request.upgrade
+        if (name == "host")
+            ++request.hostLines;
+        QByteArray* field = name == "host"    ? &request.host
+            : name == "upgrade"               ? &request.upgrade
             : name == "connection"            ? &request.connection
             : name == "sec-websocket-key"     ? &request.key
             : name == "sec-websocket-version" ? &request.version
@@ -66,6 +101,8 @@ Request parse(QByteArrayView head)
 WebSocketHandshake WebSocketHandshake::read(QByteArrayView received)
 {
     const qsizetype end = received.indexOf(QByteArrayView("\r\n\r\n"));
+    if (!canBeRequestLine(received))
+        return refuse("400 Bad Request", QStringLiteral("not a GET request over HTTP/1.1"));
     if (end < 0) {
         if (received.size() > maxRequestBytes)
             return refuse("431 Request Header Fields Too Large",
@@ -79,7 +116,12 @@ WebSocketHandshake WebSocketHandshake::read(QByteArrayView received)
     const QList<QByteArray> words = request.requestLine.split(' ');
     if (words.size() != 3 || words[0] != "GET" || words[2] != "HTTP/1.1")
         return refuse("400 Bad Request", QStringLiteral("not a GET request over HTTP/1.1"));
-    if (!hasToken(request.upgrade, "websocket") || !hasToken(request.connection, "upgrade"))
+    if (request.malformedLine)
+        return refuse("400 Bad Request", QStringLiteral("a header line that is not NAME: VALUE"));
+    if (request.hostLines != 1 || request.host.isEmpty())
+        return refuse("400 Bad Request", QStringLiteral("no Host header, or more than one"));
+    // The upgrade must be to WebSocket alone: a server cannot take two protocols at once.
+    if (request.upgrade.compare("websocket", Qt::CaseInsensitive) != 0 || !hasToken(request.connection, "upgrade"))
         return refuse("400 Bad Request", QStringLiteral("not a WebSocket upgrade"));
     if (request.version != "13")
         return refuse("426 Upgrade Required", QStringLiteral("WebSocket version %1, not 13").arg(QString::fromLatin1(request.version)),

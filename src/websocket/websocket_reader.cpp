@@ -1,7 +1,5 @@
 #include "websocket/websocket_reader.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -39,11 +37,10 @@ bool isSendableCloseCode(quint16 code)
 
 std::optional<QString> decodeUtf8(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    Utf8Validator validator;
+    if (!validator.feed(bytes) || !validator.complete())
         return std::nullopt;
-    return text;
+    return QString::fromUtf8(bytes);
 }
 
 WebSocketReader::Event makeEvent(WebSocketReader::Event::Kind kind, QByteArray payload = {})
@@ -67,7 +64,7 @@ void WebSocketReader::read(QByteArrayView bytes, std::vector<Event>& events)
     while (!bytes.isEmpty() && !m_done) {
         if (m_headerBytes >= 0 && !readHeader(bytes, events))
             continue;
-        readPayload(bytes);
+        readPayload(bytes, events);
         if (m_payloadLeft == 0)
             finishFrame(events);
     }
@@ -102,10 +99,20 @@ bool WebSocketReader::readHeader(QByteArrayView& bytes, std::vector<Event>& even
     m_headerBytes = -1;
     m_payloadLeft = length;
     m_payloadRead = 0;
+    const bool wasDraining = m_draining;
     checkFrame(length, events);
-    if (!isControl(m_opcode) && m_opcode != continuation && !m_skipping)
+    if (m_done)
+        return false;
+    if (wasDraining || m_draining) {
+        // A frame refused just now is skipped; once draining, everything but a close is.
+        m_skipFrame = !wasDraining || m_opcode != closeOpcode;
+        return true;
+    }
+    if (!isControl(m_opcode) && m_opcode != continuation && !m_skipping) {
         m_messageOpcode = m_opcode;
-    return !m_done;
+        m_utf8.reset();
+    }
+    return true;
 }
 
 void WebSocketReader::checkFrame(quint64 length, std::vector<Event>& events)
@@ -121,26 +128,27 @@ void WebSocketReader::checkFrame(quint64 length, std::vector<Event>& events)
         fail(events, protocolError, QStringLiteral("frame length out of range"));
     else if (control && (!m_final || length > 125))
         fail(events, protocolError, QStringLiteral("fragmented or long control frame"));
+    else if (m_draining)
+        return;
     else if (m_opcode == continuation && m_messageOpcode == 0 && !m_skipping)
         fail(events, protocolError, QStringLiteral("continuation without a message"));
     else if (!control && m_opcode != continuation && m_messageOpcode != 0)
         fail(events, protocolError, QStringLiteral("new message inside a fragmented one"));
     else if (!control && !m_skipping
         && qint64(length) > m_maxMessageBytes - (m_messageOpcode != 0 ? m_message.size() : 0)) {
-        fail(events, tooBig, QStringLiteral("message over %1 bytes").arg(m_maxMessageBytes));
-        // Unlike a broken frame, a long one leaves the stream readable: its payload is skipped
-        // from here on, so the peer's answer to the close can still be read.
-        m_done = false;
+        // Unlike a broken frame, a long one leaves the stream readable: data payloads are
+        // skipped from here on, while control frames are still answered.
+        refuse(events, tooBig, QStringLiteral("message over %1 bytes").arg(m_maxMessageBytes));
         m_skipping = true;
         m_message.clear();
         m_messageOpcode = 0;
     }
 }
 
-void WebSocketReader::readPayload(QByteArrayView& bytes)
+void WebSocketReader::readPayload(QByteArrayView& bytes, std::vector<Event>& events)
 {
     const qsizetype take = qsizetype(std::min<quint64>(m_payloadLeft, quint64(bytes.size())));
-    const bool skip = m_skipping && !isControl(m_opcode);
+    const bool skip = m_skipFrame || (m_skipping && !isControl(m_opcode));
     if (!skip) {
         QByteArray& target = isControl(m_opcode) ? m_control : m_message;
         const qsizetype start = target.size();
@@ -148,6 +156,10 @@ void WebSocketReader::readPayload(QByteArrayView& bytes)
         char* data = target.data() + start;
         for (qsizetype i = 0; i < take; ++i)
             data[i] = char(data[i] ^ m_mask[(m_payloadRead + quint64(i)) & 3]);
+        if (!isControl(m_opcode) && m_messageOpcode == textOpcode && !m_utf8.feed(QByteArrayView(data, take))) {
+            fail(events, invalidData, QStringLiteral("text that is not UTF-8"));
+            m_skipFrame = true;
+        }
     }
     m_payloadRead += quint64(take);
     m_payloadLeft -= quint64(take);
@@ -157,6 +169,8 @@ void WebSocketReader::readPayload(QByteArrayView& bytes)
 void WebSocketReader::finishFrame(std::vector<Event>& events)
 {
     m_headerBytes = 0;
+    if (std::exchange(m_skipFrame, false))
+        return;
     if (isControl(m_opcode))
         finishControl(events);
     else if (m_final && !m_skipping)
@@ -171,13 +185,13 @@ void WebSocketReader::finishMessage(std::vector<Event>& events)
         events.push_back(makeEvent(Event::Kind::binary, std::move(message)));
         return;
     }
-    std::optional<QString> text = decodeUtf8(message);
-    if (!text) {
-        fail(events, invalidData, QStringLiteral("text that is not UTF-8"));
+    // Every byte was checked as it came; only a character cut off at the end is left to find.
+    if (!m_utf8.complete()) {
+        fail(events, invalidData, QStringLiteral("text that ends inside a character"));
         return;
     }
     Event event = makeEvent(Event::Kind::text);
-    event.text = std::move(*text);
+    event.text = QString::fromUtf8(message);
     events.push_back(std::move(event));
 }
 
@@ -206,11 +220,24 @@ void WebSocketReader::finishControl(std::vector<Event>& events)
     }
 }
 
+// A broken frame or text: the first is reported, and only the peer's close is read after it.
+// Whatever breaks while draining ends the reading silently, since the close has gone out.
 void WebSocketReader::fail(std::vector<Event>& events, quint16 code, const QString& reason)
+{
+    if (m_draining) {
+        m_done = true;
+        return;
+    }
+    refuse(events, code, reason);
+    m_draining = true;
+    m_message.clear();
+    m_messageOpcode = 0;
+}
+
+void WebSocketReader::refuse(std::vector<Event>& events, quint16 code, const QString& reason)
 {
     Event event = makeEvent(Event::Kind::failure);
     event.code = code;
     event.reason = reason;
     events.push_back(std::move(event));
-    m_done = true;
 }

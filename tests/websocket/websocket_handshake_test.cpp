@@ -65,6 +65,12 @@ TEST(WebSocketHandshakeTest, RefusesWhatIsNotAWebSocketUpgradeWithAReason)
         { "old version", "Version: 13", "Version: 8", "426 Upgrade Required", "WebSocket version 8, not 13" },
         { "short key", "dGhlIHNhbXBsZSBub25jZQ==", "c2hvcnQ=", "400 Bad Request", "not 16 bytes" },
         { "key not base 64", "dGhlIHNhbXBsZSBub25jZQ==", "!!!!", "400 Bad Request", "not 16 bytes" },
+        { "two upgrades", "Upgrade: websocket", "Upgrade: websocket, h2c", "400 Bad Request", "not a WebSocket upgrade" },
+        { "upgrade twice", "Upgrade: websocket", "Upgrade: websocket\r\nUpgrade: websocket", "400 Bad Request", "not a WebSocket upgrade" },
+        { "no host", "Host: server.example.com\r\n", "", "400 Bad Request", "no Host header" },
+        { "two hosts", "Host: server.example.com", "Host: a\r\nHost: b", "400 Bad Request", "no Host header" },
+        { "line without a name", "Upgrade: websocket", "Upgrade: websocket\r\nnonsense", "400 Bad Request", "not NAME: VALUE" },
+        { "space before the colon", "Upgrade: websocket", "Upgrade : websocket", "400 Bad Request", "not NAME: VALUE" },
     };
     for (const RefusedRequest& refused : cases) {
         QByteArray request = sampleRequest;
@@ -76,6 +82,21 @@ TEST(WebSocketHandshakeTest, RefusesWhatIsNotAWebSocketUpgradeWithAReason)
     }
     EXPECT_TRUE(WebSocketHandshake::read(QByteArray(sampleRequest).replace("Version: 13", "Version: 8"))
                     .reply.contains("\r\nSec-WebSocket-Version: 13\r\n"));
+}
+
+// Bytes that cannot begin a request line are refused as soon as they arrive, not when the
+// handshake's time runs out; a request line still on its way is waited for.
+TEST(WebSocketHandshakeTest, RefusesBytesThatCannotBeARequestLineAtOnce)
+{
+    for (const QByteArray& start : { QByteArray("\x16\x03\x01\x02"), QByteArray("PUT "), QByteArray("GET  /"),
+             QByteArray("GET /\x01"), QByteArray("GET / HTTP/1.0"), QByteArray("GET / HTTP/1.1\n") }) {
+        const WebSocketHandshake handshake = WebSocketHandshake::read(start);
+        EXPECT_EQ(handshake.outcome, WebSocketHandshake::Outcome::refused) << start.toHex().constData();
+        EXPECT_TRUE(handshake.reply.startsWith("HTTP/1.1 400 ")) << start.toHex().constData();
+    }
+    for (const QByteArray& start : { QByteArray("G"), QByteArray("GET "), QByteArray("GET /chat?room=1"),
+             QByteArray("GET / HTTP/1."), QByteArray("GET / HTTP/1.1\r") })
+        EXPECT_EQ(WebSocketHandshake::read(start).outcome, WebSocketHandshake::Outcome::incomplete) << start.constData();
 }
 
 TEST(WebSocketHandshakeTest, AnEndlessRequestIsRefusedOnceItPassesTheLimit)

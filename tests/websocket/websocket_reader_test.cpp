@@ -161,6 +161,62 @@ TEST(WebSocketReaderTest, AfterAMessageOverTheLimitThePeersCloseIsStillRead)
     EXPECT_EQ(events[1].code, 1009);
 }
 
+// Text is refused at the first byte that cannot be UTF-8, in whichever fragment it comes and
+// wherever the read is cut, without waiting for the rest of the message.
+TEST(WebSocketReaderTest, RefusesBadTextAtTheFirstBadByte)
+{
+    const QByteArray good = QByteArray::fromHex("cebae1bdb9cf83cebcceb5");
+    struct Cut {
+        const char* name;
+        QByteArray before;
+        QByteArray bad;
+    };
+    const QByteArray whole = clientFrame(0x81, good + QByteArray::fromHex("f4908080") + "edited");
+    const std::vector<Cut> cuts {
+        { "second fragment", clientFrame(0x01, good), clientFrame(0x00, QByteArray::fromHex("f4908080")) },
+        { "inside a character across fragments", clientFrame(0x01, good + QByteArray::fromHex("f4")), clientFrame(0x00, QByteArray::fromHex("90")) },
+        { "inside one frame", whole.first(17), whole.sliced(17, 4) },
+        { "one byte inside one frame", whole.first(18), whole.sliced(18, 1) },
+        { "surrogate", clientFrame(0x01, good), clientFrame(0x00, QByteArray::fromHex("eda080")) },
+        { "overlong", clientFrame(0x01, "a"), clientFrame(0x00, QByteArray::fromHex("c0af")) },
+    };
+    for (const Cut& cut : cuts) {
+        WebSocketReader reader(1 << 20);
+        std::vector<WebSocketReader::Event> events;
+        reader.read(cut.before, events);
+        EXPECT_TRUE(events.empty()) << cut.name;
+        reader.read(cut.bad, events);
+        ASSERT_EQ(events.size(), 1u) << cut.name;
+        EXPECT_EQ(events[0].kind, Kind::failure) << cut.name;
+        EXPECT_EQ(events[0].code, 1007) << cut.name;
+    }
+    // The edges of what UTF-8 allows pass whole and byte by byte.
+    const QByteArray edges = QByteArray::fromHex("7fc280dfbfe0a080ed9fbfee8080efbfbff0908080f48fbfbf");
+    const auto events = readAll(clientFrame(0x81, edges));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].text.toUtf8(), edges);
+}
+
+// After a fault the reader skips what follows (the rest of a broken frame included) and still
+// finds the peer's answer to the close, so the connection can end at once; anything it cannot
+// read then ends the reading without a second failure.
+TEST(WebSocketReaderTest, AfterAFaultOnlyThePeersCloseIsRead)
+{
+    const QByteArray close = clientFrame(0x88, closePayload(1002));
+    const QByteArray midFrame = clientFrame(0x81, QByteArray::fromHex("cebaff") + "rest of the frame");
+    for (const QByteArray& fault : { clientFrame(0xC1, "bits"), clientFrame(0x83, "opcode"), clientFrame(0x89, QByteArray(126, 'p')),
+             clientFrame(0x80, "orphan"), midFrame }) {
+        const auto events = readAll(fault + clientFrame(0x81, "late") + clientFrame(0x89, "ping") + close);
+        ASSERT_EQ(events.size(), 2u) << fault.toHex().constData();
+        EXPECT_EQ(events[0].kind, Kind::failure);
+        EXPECT_EQ(events[1].kind, Kind::close);
+        EXPECT_EQ(events[1].code, 1002);
+    }
+    const auto garbled = readAll(clientFrame(0xC1, "bits") + clientFrame(0x83, "again") + close);
+    ASSERT_EQ(garbled.size(), 1u);
+    EXPECT_EQ(garbled[0].kind, Kind::failure);
+}
+
 TEST(WebSocketReaderFrameTest, ControlFramesStayWithinTheirLimit)
 {
     EXPECT_EQ(pingFrame(), QByteArray("\x89\x00", 2));

@@ -54,6 +54,20 @@ ChatServer::~ChatServer()
     }
 }
 
+int ChatServer::stop()
+{
+    m_gate->close();
+    flushBatch();
+    int closed = 0;
+    for (const auto& client : m_clients) {
+        if (client->removed || client->isClosing())
+            continue;
+        client->close(closeGoingAway, QStringLiteral("server stopping"), QStringLiteral("server stopping"));
+        ++closed;
+    }
+    return closed;
+}
+
 bool ChatServer::listen(const QHostAddress& address, quint16 port)
 {
     return m_gate->listen(address, port);
@@ -133,6 +147,9 @@ void ChatServer::addClient(ClientSocket* socket)
         client->lastHeardMs = nowMs();
         client->pingSentMs = -1;
     });
+    // Lines the client completed before its close or its fault reach everyone, itself included,
+    // before its connection closes.
+    connect(socket, &ClientSocket::closing, this, &ChatServer::flushBatch);
     connect(socket, &ClientSocket::disconnected, this, [this, client] { removeClient(*client); });
     log(QStringLiteral("connect #%1 from %2 (%3 connected)").arg(client->id).arg(client->peer).arg(m_liveCount));
     emit clientCountChanged(m_liveCount);

@@ -26,6 +26,8 @@ public:
     QString errorString() const;
     QHostAddress address() const;
     quint16 port() const;
+    // Stops listening, so a newcomer's connection is refused, and cuts handshakes under way.
+    void close();
 
 signals:
     // A client has completed its handshake. The receiver becomes the socket's Qt parent.

@@ -37,6 +37,13 @@ quint16 ClientGate::port() const
     return m_listener->serverPort();
 }
 
+void ClientGate::close()
+{
+    m_listener->close();
+    for (ClientSocket* socket : m_handshaking.keys())
+        socket->abort();
+}
+
 void ClientGate::takeTcpConnections()
 {
     while (QTcpSocket* tcp = m_listener->nextPendingConnection()) {

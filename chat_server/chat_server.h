@@ -50,6 +50,11 @@ public:
     // Nicknames registered with "<login:" by clients still connected, sorted.
     QStringList nicknames() const;
 
+    // Stops for good: no newcomer is taken, and every client is sent a close with "going away"
+    // after the lines still queued for it. Returns how many clients were closed; clientCount()
+    // falls to 0 as they go.
+    int stop();
+
     // Delivers a line that a client of another instance sent to every client of this one.
     void deliverFromElsewhere(const QByteArray& utf8Line);
 

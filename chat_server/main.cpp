@@ -1,6 +1,7 @@
 #include "chat_server.h"
 #include "file_limit.h"
 #include "server_options.h"
+#include "stop_signal.h"
 
 #ifdef TUNNIX_WITH_REDIS
 #include "redis_relay.h"
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -61,6 +63,9 @@ QString joinThroughRedis(RedisRelay& relay)
 }
 #endif
 
+// How long a stopping server waits for its clients to answer the close.
+constexpr int stopWaitMs = 3000;
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,5 +113,23 @@ int main(int argc, char** argv)
         return 1;
     }
     printLine(stdout, QStringLiteral("chat server listening on %1").arg(server.url().toString()));
+
+    // A stop request closes every client with "going away" and leaves Redis; the process ends
+    // once the clients are gone, or after stopWaitMs at most.
+    StopSignal stopSignal;
+    QObject::connect(&stopSignal, &StopSignal::requested, &app, [&] {
+        const int closing = server.stop();
+        printLog(QStringLiteral("stopping: closing %1 clients (going away)").arg(closing));
+#ifdef TUNNIX_WITH_REDIS
+        relay.reset();
+#endif
+        QObject::connect(&server, &ChatServer::clientCountChanged, &app, [](int count) {
+            if (count == 0)
+                QCoreApplication::exit(0);
+        });
+        QTimer::singleShot(stopWaitMs, &app, [] { QCoreApplication::exit(0); });
+        if (server.clientCount() == 0)
+            QCoreApplication::exit(0);
+    });
     return app.exec();
 }
