@@ -1,9 +1,9 @@
 #include "engine/component.h"
 
 #include "engine/game.h"
+#include "engine/paint_measure.h"
 
 #include <QPainter>
-#include <QPicture>
 #include <QtGlobal>
 #include <algorithm>
 
@@ -109,14 +109,14 @@ void Component::renderOwn(QPainter& painter)
         render(painter);
         return;
     }
-    // Recorded first, not painted, to learn where render() really paints.
-    QPicture recorded;
+    // Measured first, not painted, to learn where render() really paints.
+    PaintMeasure measure(*painter.device());
     {
-        QPainter probe(&recorded);
+        QPainter probe(&measure);
         probe.setWorldTransform(painter.combinedTransform());
         render(probe);
     }
-    m_checkedDrawing = recorded.boundingRect();
+    m_checkedDrawing = measure.painted();
     const QRectF bounds = paintBounds();
     const QRect cover = bounds.isEmpty() ? QRect() : ChangedRegion::cover(painter.combinedTransform().mapRect(bounds));
     if (!m_checkedDrawing.isEmpty() && !cover.contains(m_checkedDrawing))

@@ -18,7 +18,7 @@ class GameView;
 // a component that paints outside its bounds, or paints without declaring any, differs at the
 // first frame it draws, not only on the day its stale pixels happen to stay on screen.
 //
-// Each component's painting is also measured (recorded as a QPicture before it is painted), so
+// Each component's painting is also measured (on a PaintMeasure before it is painted), so
 // a component that paints outside its bounds is named with the place at once.
 //
 // Turned on for a view by the environment variable TUNNIX_FRAME_CHECK=1 (the difference is then

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Plays the real game in a virtual X server, the way a player would: it waits for the title and
 # the menu, presses the start button, digs with the arrow keys and chats through the chat panel,
-# checking each step from screenshots and from the game's console output. With --time-out it
-# then leaves the game to run out of time, hammers the arrow keys, checks that the one result
-# popup stays alone and that its button leads back to a clean menu.
+# checking each step from screenshots and from the game's console output; then it watches the
+# clock into its last ten seconds, where the digits turn red. With --time-out it then leaves the
+# game to run out of time, hammers the arrow keys, checks that the one result popup stays alone
+# and that its button leads back to a clean menu. The game runs with its frame check on
+# (TUNNIX_FRAME_CHECK=1), and any line on its standard error that is not one of the machine's
+# own (no sound device, no runtime directory) fails the run: Qt's warnings and the game's
+# frame check write there.
 #
 # Usage: run_e2e.sh [--screen WIDTHxHEIGHT] [--time-out]
 #   --screen    the size of the virtual screen (default 1920x1080). Where the game's 1920x1080
@@ -46,6 +50,8 @@ start_button_right=(940 784)
 field_rect=(1560 800 0 260)
 # The view's top banner, where the remaining time counts down.
 banner_rect=(1560 140 0 114)
+# The clock's digits: the widest text, "60.0", is 240x70 at view (400,50).
+digits_rect=(196 58 325 154)
 # The whole view inside the game pane.
 view_rect=(1560 853 0 114)
 # The menu's record plaque (820x92 centred at view (960,410)), which shows the game just played.
@@ -196,7 +202,7 @@ pass "the chat server listens on ws://$chat_host:1974"
 # QT_QPA_PLATFORM is set to offscreen for the other tests; this one needs the real window.
 env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1 QT_AUTO_SCREEN_SCALE_FACTOR=0 QT_ENABLE_HIGHDPI_SCALING=0 \
   XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" TUNNIX_CHAT_HOST="$chat_host" \
-  "$bin_dir/tunnix" >"$work/game.log" 2>"$work/game-stderr.log" &
+  TUNNIX_FRAME_CHECK=1 "$bin_dir/tunnix" >"$work/game.log" 2>"$work/game-stderr.log" &
 game_pid=$!
 started "$game_pid"
 
@@ -405,7 +411,27 @@ pass "a line from another chat client reached the game's console"
 sleep 0.5
 shot 05-chat.png
 
-# ---- 7. Time-out --------------------------------------------------------------------------------
+# ---- 7. The clock's last ten seconds -------------------------------------------------------------
+
+# Pixels of the clock's digits in the alarm's red: the faces of red digits, which neither the
+# white digits nor the red glow behind them have.
+red_digit_pixels() {
+  convert "$1" -crop "$(area "${digits_rect[@]}")" +repage -fx 'r > 0.86 && g < 0.43 && b < 0.43 ? 1 : 0' \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+red_digits=0
+clock_red() {
+  shot 06-red-clock.png
+  red_digits=$(red_digit_pixels "$shots/06-red-clock.png")
+  [ "$red_digits" -gt "$(pixels 250)" ]
+}
+# The clock started at 60 s; every time box dug up above added 10 s to it.
+sleep "$(awk -v t=$((game_started + 48 - SECONDS)) 'BEGIN { print (t > 0 ? t : 0) }')"
+wait_until $((game_started + 110 - SECONDS)) clock_red ||
+  fail "the clock's digits never showed red (last look: $red_digits red pixels, see 06-red-clock.png)"
+pass "in the clock's last ten seconds its digits show in red ($red_digits red pixels)"
+
+# ---- 8. Time-out --------------------------------------------------------------------------------
 
 # The popup of a lost game: its orange button and the time-out picture's red ribbon.
 time_out_popup_shown() {
@@ -416,8 +442,8 @@ time_out_popup_shown() {
 if [ $play_time_out = 1 ]; then
   # The clock started at 60 s with the game; every time box dug up above added 10 s to it.
   popup_up() { shot 06-time-out.png && time_out_popup_shown "$shots/06-time-out.png"; }
-  wait_until $((game_started + 120 - SECONDS)) popup_up ||
-    fail "no time-out popup showed within 120 s of the game's start (see 06-time-out.png)"
+  wait_until $((game_started + 130 - SECONDS)) popup_up ||
+    fail "no time-out popup showed within 130 s of the game's start (see 06-time-out.png)"
   pass "the clock ran out after $((SECONDS - game_started)) s and the time-out popup showed"
 
   # The game pane takes the keyboard back from the chat field; a point outside the popup.
@@ -459,7 +485,7 @@ if [ $play_time_out = 1 ]; then
   pass "다시하기 led back to a clean menu, the same as the first one ($leftover pixels differ)"
 fi
 
-# ---- 8. Close ----------------------------------------------------------------------------------
+# ---- 9. Close ----------------------------------------------------------------------------------
 
 "$bin_dir/tunnix-e2e-helper" close-window "$window"
 close_status=$?
@@ -479,6 +505,16 @@ if [ $close_status -eq 0 ]; then
 else
   pass "the game ended on SIGTERM (status $game_status)"
 fi
+
+# ---- 10. Nothing on standard error ------------------------------------------------------------
+
+# The machine's own lines: this machine has no sound card or sound server, and Qt names the runtime folder it
+# would rather have. Everything else is a warning of Qt's or the game's and fails the run.
+allowed_stderr='(^ALSA lib |^PulseAudioService: pa_context_connect\(\) failed|qt\.multimedia|[Nn]o (audio|sound) (output )?device|audio device|XDG_RUNTIME_DIR|runtime directory)'
+unexpected=$(grep -Ev "$allowed_stderr" "$work/game-stderr.log" | grep -v '^[[:space:]]*$')
+[ -z "$unexpected" ] ||
+  fail "the game wrote $(printf '%s\n' "$unexpected" | wc -l) unexpected lines to standard error; the first: $(printf '%s\n' "$unexpected" | head -n 3 | tr '\n' '|')"
+pass "the game wrote nothing to standard error but the machine's own lines ($(wc -l <"$work/game-stderr.log") lines in all)"
 
 summary
 exit 0

@@ -103,8 +103,9 @@ TEST_P(FrameCheckTest, NamesTheComponentOfTheFirstDifference)
     ASSERT_FALSE(messages.isEmpty()) << "the fault went unnoticed";
     EXPECT_EQ(messages.size(), view.frameCheck()->failures());
     EXPECT_TRUE(messages.first().contains(QLatin1String(GetParam().named))) << messages.first().toStdString();
-    if (*GetParam().differs)
+    if (*GetParam().differs) {
         EXPECT_TRUE(messages.join(u'\n').contains(QLatin1String(GetParam().differs))) << messages.join(u'\n').toStdString();
+    }
 }
 
 template<typename T>
