@@ -132,7 +132,7 @@ TEST_F(ChatLineViewTest, TheNewestRowIsWhollyInViewAfterEveryFrameWithOneLinePer
     FollowCheck check(*page);
     QSignalSpy arrivals(page->chatSocket, &ChatSocket::messageReceived);
     for (int index = 0; index < 1000; ++index) {
-        peer().sendTextMessage(QStringLiteral("line %1").arg(index));
+        peer().sendText(QStringLiteral("line %1").arg(index));
         ASSERT_TRUE(arrivals.size() > index || arrivals.wait(5000)) << "line " << index << " did not arrive";
         ASSERT_EQ(page->chatLines.size(), index + 1);
         page->gameView()->repaint();
@@ -146,7 +146,7 @@ TEST_F(ChatLineViewTest, TheNewestRowIsWhollyInViewAfterEveryFrameOfABurstOf5000
     openConnected();
     FollowCheck check(*page);
     for (int index = 0; index < 5000; ++index)
-        peer().sendTextMessage(QStringLiteral("line %1").arg(index));
+        peer().sendText(QStringLiteral("line %1").arg(index));
     ASSERT_TRUE(QTest::qWaitFor([&] { return check.seenLines() == 5000; }, 60'000))
         << "only " << check.seenLines() << " lines were listed";
     EXPECT_TRUE(check.misses().isEmpty()) << check.report();
@@ -183,7 +183,7 @@ TEST_F(ChatLineViewTest, EveryLineIsShownWholeWrappedOverAsManyTextLinesAsItNeed
     int received = 0;
     for (const WrapCase& c : cases) {
         SCOPED_TRACE(c.name);
-        peer().sendTextMessage(c.text);
+        peer().sendText(c.text);
         ASSERT_TRUE(waitForLines(++received));
         // The newest row ends at the bottom of the list once the list has jumped to its end.
         ASSERT_TRUE(QTest::qWaitFor([&] { return list.visualRect(newestIndex(list)).bottom() <= list.viewport()->height(); }, 3000));
@@ -210,7 +210,7 @@ TEST_F(ChatLineViewTest, MarkupIsShownAsItsLiteralCharactersAndRowsHaveNoTooltip
     openConnected();
     QAbstractItemView& list = listOf(*page);
     const QString markup = QStringLiteral("<b>x</b>");
-    peer().sendTextMessage(markup);
+    peer().sendText(markup);
     ASSERT_TRUE(waitForLines(1));
     waitForFrame();
 
@@ -263,7 +263,7 @@ TEST_F(ChatLineViewTest, EmojiAreDrawnInColourWhereTheSystemHasAColourEmojiFace)
     const QStringList emoji { QStringLiteral("😀"), QStringLiteral("🐱"), QStringLiteral("😂"),
         QStringLiteral("🍎"), QStringLiteral("🚀") };
     for (const QString& line : emoji)
-        peer().sendTextMessage(QStringLiteral("ok ") + line);
+        peer().sendText(QStringLiteral("ok ") + line);
     ASSERT_TRUE(waitForLines(int(emoji.size())));
     waitForFrame();
 

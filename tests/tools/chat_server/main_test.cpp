@@ -75,8 +75,8 @@ TEST_F(MainTest, AnnouncesItsAddressAndServesClients)
     {
         TestClient client(QUrl(match.captured(1)));
         ASSERT_TRUE(client.waitUntilOpen());
-        client.socket().sendTextMessage(QStringLiteral("<login: kim "));
-        client.socket().sendTextMessage(QStringLiteral("private words"));
+        client.socket().sendText(QStringLiteral("<login: kim "));
+        client.socket().sendText(QStringLiteral("private words"));
         ASSERT_TRUE(client.waitForReceived(2));
         EXPECT_EQ(client.received(), QStringList({ QStringLiteral(">login:kim"), QStringLiteral("private words") }));
     }
