@@ -79,6 +79,9 @@ TEST_F(MainTest, AnnouncesItsAddressAndServesClients)
         client.socket().sendText(QStringLiteral("private words"));
         ASSERT_TRUE(client.waitForReceived(2));
         EXPECT_EQ(client.received(), QStringList({ QStringLiteral(">login:kim"), QStringLiteral("private words") }));
+        // Going away, as a game does when its window closes.
+        client.socket().close(1001);
+        ASSERT_TRUE(client.waitUntilClosed());
     }
 
     // The operator sees each event on a line of its own, and no texts (not asked for).
