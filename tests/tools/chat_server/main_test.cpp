@@ -63,7 +63,8 @@ protected:
 
 TEST_F(MainTest, AnnouncesItsAddressAndServesClients)
 {
-    process.start(program, { QStringLiteral("--port"), QStringLiteral("0") });
+    // Text mode, so lines end in a plain newline on Windows too.
+    process.start(program, { QStringLiteral("--port"), QStringLiteral("0") }, QIODevice::ReadWrite | QIODevice::Text);
     ASSERT_TRUE(process.waitForStarted(waitLimitMs));
     while (!process.canReadLine())
         ASSERT_TRUE(process.waitForReadyRead(waitLimitMs)) << "no line from the server";
@@ -126,7 +127,7 @@ TEST_P(MainRefusalTest, StopsWithAMessageAndNonZeroExit)
     QStringList arguments = GetParam().arguments;
     arguments.replaceInStrings(QStringLiteral("PORT"), QString::number(occupant.port()));
     arguments.replaceInStrings(QStringLiteral("CLOSED"), QString::number(closedPort()));
-    process.start(program, arguments);
+    process.start(program, arguments, QIODevice::ReadWrite | QIODevice::Text);
     // The occupying server must keep running its event loop, so the wait polls instead of blocking.
     ASSERT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, waitLimitMs));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -176,7 +177,8 @@ TEST_P(MainFileLimitTest, RaisesItsLimitAndWarnsWhenTheClientsStillCannotFit)
         const rlimit limit { row.soft, row.hard };
         setrlimit(RLIMIT_NOFILE, &limit);
     });
-    process.start(program, { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--max-connections"), QStringLiteral("1000") });
+    process.start(program, { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--max-connections"), QStringLiteral("1000") },
+        QIODevice::ReadWrite | QIODevice::Text);
     ASSERT_TRUE(process.waitForStarted(waitLimitMs));
     while (!process.canReadLine())
         ASSERT_TRUE(process.waitForReadyRead(waitLimitMs)) << "the server did not start listening";

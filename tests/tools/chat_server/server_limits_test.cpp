@@ -1,5 +1,6 @@
 #include "support/chat_server_fixture.h"
 #include "support/raw_client.h"
+#include "support/test_support.h"
 
 #include <QElapsedTimer>
 
@@ -27,6 +28,9 @@ protected:
 // server's; past the limit it is dropped, and the clients that read get every line.
 TEST_F(ServerLimitsBackPressureTest, AClientThatNeverReadsIsDroppedAndTheOthersGetEverything)
 {
+    if (runningUnderWine())
+        GTEST_SKIP() << "Wine takes every byte a socket is given, whatever the peer leaves unread, so no bytes ever wait "
+                        "in Qt's buffer and the server never sees a client fall behind";
     Clients clients = connectClients(2);
     TestClient& sender = *clients[0];
     TestClient& reader = *clients[1];
