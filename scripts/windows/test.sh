@@ -34,7 +34,8 @@ unset TUNNIX_CHAT_HOST
 
 # One Wine server for the whole run, so every program after the first starts quickly.
 wineboot -i >/dev/null 2>&1 || true
-wineserver -p
+# (wineboot may have started it already.)
+wineserver -p 2>/dev/null || true
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
 # "[  PASSED  ] 12 tests." and friends, from a Google Test program's summary.
@@ -50,7 +51,7 @@ for program in "$bin"/tunnix_*_tests.exe; do
   name=$(basename "$program" .exe)
   log=$results/$name.log
   status=0
-  program_wine_seconds=0
+  program_started=$(date +%s)
   timeout "${TUNNIX_WINE_TIMEOUT:-900}" wine "$program" --gtest_color=no >"$log" 2>&1 </dev/null || status=$?
   wine_seconds=$((wine_seconds + $(date +%s) - program_started))
   pass=$(count "PASSED" "$log"); fail=$(count "FAILED" "$log"); skip=$(count "SKIPPED" "$log")
