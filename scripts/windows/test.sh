@@ -38,10 +38,10 @@ wineboot -i >/dev/null 2>&1 || true
 wineserver -p 2>/dev/null || true
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
-# "[  PASSED  ] 12 tests." and friends, from a Google Test program's summary.
+# "[  PASSED  ] 12 tests.", "[  SKIPPED ] 1 test," and friends, from a Google Test program's summary.
 count() {
   local label=$1 file=$2
-  { grep -E "^\[  $label  \] [0-9]+ test" "$file" || true; } | head -n 1 | sed -E 's/.*\] ([0-9]+) .*/\1/;t;s/.*/0/'
+  { grep -E "^\[ +$label +\] [0-9]+ test" "$file" || true; } | head -n 1 | sed -E 's/.*\] ([0-9]+) .*/\1/;t;s/.*/0/'
 }
 
 printf '%-32s %22s   %22s\n' "test program" "Wine: pass fail skip" "Linux: pass fail skip"
