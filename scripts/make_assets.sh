@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Regenerates every picture in assets/images/ and the desktop icons in
-# packaging/icons/ with the asset maker, and writes a contact sheet for review
+# Regenerates every picture in assets/images/, the desktop icons in
+# packaging/icons/ and the Windows icon packaging/windows/tunnix.ico with the asset maker, and writes a contact sheet for review
 # to build-assets/contact_sheet.png. The results are committed, so players and
 # CI never need to run this.
 set -euo pipefail
@@ -31,4 +31,5 @@ cmake -S "$root/tools/asset_maker" -B "$build" "${generator[@]}" -DCMAKE_BUILD_T
 cmake --build "$build" --target asset_maker
 cd "$root"
 QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$build/bin/asset_maker" assets/images \
-    --contact-sheet "$build/contact_sheet.png" --desktop-icons packaging/icons
+    --contact-sheet "$build/contact_sheet.png" --desktop-icons packaging/icons \
+    --windows-icon packaging/windows/tunnix.ico

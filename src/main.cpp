@@ -14,12 +14,26 @@
 #include <QTimer>
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <QMessageBox>
+#include <windows.h>
+#endif
+
 namespace {
 
 int fail(const QStringList& problems)
 {
     for (const QString& problem : problems)
         std::fprintf(stderr, "tunnix: %s\n", qPrintable(problem));
+#ifdef Q_OS_WIN
+    // A Windows program for the desktop starts without a console, so a player who starts the
+    // game from the Start menu would see nothing at all. The problems go to a message box when
+    // standard error leads nowhere; a caller who catches it (a script, a test) reads them there
+    // instead, and is not stopped by a box waiting for a click.
+    const HANDLE standardError = GetStdHandle(STD_ERROR_HANDLE);
+    if (standardError == nullptr || standardError == INVALID_HANDLE_VALUE)
+        QMessageBox::critical(nullptr, QStringLiteral("Tunnix"), problems.join(u'\n'));
+#endif
     return 1;
 }
 

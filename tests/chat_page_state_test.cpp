@@ -79,10 +79,10 @@ TEST_F(ChatPageStateTest, BlankInputSendsNothingAndKeepsItsText)
 TEST_F(ChatPageStateTest, ReceivedLinesAreLoggedParsedAndListedInOrder)
 {
     openConnected();
-    peer().sendTextMessage(QStringLiteral("first"));
-    peer().sendTextMessage(QString());
-    peer().sendTextMessage(QStringLiteral(">login:neo"));
-    peer().sendBinaryMessage(QByteArray("\x01\x02\x03", 3));
+    peer().sendText(QStringLiteral("first"));
+    peer().sendText(QString());
+    peer().sendText(QStringLiteral(">login:neo"));
+    sendBinary(peer(), QByteArray("\x01\x02\x03", 3));
     ASSERT_TRUE(waitForLines(4));
     EXPECT_EQ(page->chatLines, (QStringList { "first", "", ">login:neo", "[1, 2, 3]" }));
     EXPECT_EQ(page->chatList()->model()->rowCount(), 4);
@@ -99,7 +99,7 @@ TEST_F(ChatPageStateTest, ReceivedLinesAreLoggedParsedAndListedInOrder)
 TEST_F(ChatPageStateTest, AReceivedLoginCommandIsAnsweredAndListed)
 {
     openConnected();
-    peer().sendTextMessage(QStringLiteral("<login:  spaced "));
+    peer().sendText(QStringLiteral("<login:  spaced "));
     ASSERT_TRUE(waitForReceived(1));
     EXPECT_EQ(server.received(), QStringList { QStringLiteral("<login:  spaced ") });
     EXPECT_EQ(page->chatLines, QStringList { QStringLiteral("<login:  spaced ") });
@@ -109,12 +109,12 @@ TEST_F(ChatPageStateTest, TheListJumpsToItsEndAfterEachLineEvenWhenScrolledUp)
 {
     openConnected();
     for (int i = 0; i < 80; ++i)
-        peer().sendTextMessage(QStringLiteral("line %1").arg(i));
+        peer().sendText(QStringLiteral("line %1").arg(i));
     ASSERT_TRUE(waitForLines(80));
     QScrollBar& bar = *page->listScroller;
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar.maximum() > 0 && bar.value() == bar.maximum(); }, 3000));
     bar.setValue(0);
-    peer().sendTextMessage(QStringLiteral("newest"));
+    peer().sendText(QStringLiteral("newest"));
     ASSERT_TRUE(waitForLines(81));
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar.value() == bar.maximum(); }, 3000));
 }
@@ -122,8 +122,8 @@ TEST_F(ChatPageStateTest, TheListJumpsToItsEndAfterEachLineEvenWhenScrolledUp)
 TEST_F(ChatPageStateTest, ALongLineIsShownWholeOverSeveralRows)
 {
     openConnected();
-    peer().sendTextMessage(QStringLiteral("short"));
-    peer().sendTextMessage(QStringLiteral("long words ").repeated(40));
+    peer().sendText(QStringLiteral("short"));
+    peer().sendText(QStringLiteral("long words ").repeated(40));
     ASSERT_TRUE(waitForLines(2));
     QAbstractItemView& list = *page->chatList();
     QTest::qWait(50);
@@ -136,7 +136,7 @@ TEST_F(ChatPageStateTest, MarkupAndControlCharactersStayPlainText)
 {
     openConnected();
     const QString markup = QStringLiteral("<b>bold</b> <img src=\"file:///etc/passwd\"> \x1b[31mred");
-    peer().sendTextMessage(markup);
+    peer().sendText(markup);
     ASSERT_TRUE(waitForLines(1));
     EXPECT_EQ(page->chatList()->model()->index(0, 0).data().toString(), markup);
     EXPECT_TRUE(console.lines().contains(QStringLiteral("listen - <b>bold</b> <img src=\"file:///etc/passwd\"> \\x1B[31mred")))
@@ -155,7 +155,7 @@ TEST_F(ChatPageStateTest, LinesTypedBeforeTheConnectionOpensGoOutInOrder)
     EXPECT_EQ(server.received(), (QStringList { "Empty : one", "Empty : two" }));
 
     // They went out, so a later end of the connection does not report them as lost.
-    peer().close();
+    peer().close(1000, {});
     ASSERT_TRUE(QTest::qWaitFor([this] { return page->chatSocket->state() == ChatSocket::State::ended; }, 5000));
     EXPECT_TRUE(console.lines().filter(QStringLiteral("not sent")).isEmpty()) << console.lines().join(u'|').toStdString();
 }

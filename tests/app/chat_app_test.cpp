@@ -4,6 +4,7 @@
 #include "engine/game_view.h"
 #include "functions/event_bus.h"
 #include "platform/console.h"
+#include "support/loopback_server.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -11,8 +12,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
-#include <QWebSocket>
-#include <QWebSocketServer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -31,14 +30,8 @@ class ChatAppTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-        QObject::connect(&server, &QWebSocketServer::newConnection, [this] {
-            QWebSocket* peer = server.nextPendingConnection();
-            peer->setParent(&server);
-            peers.append(peer);
-            QObject::connect(peer, &QWebSocket::textMessageReceived, [this](const QString& line) { received.append(line); });
-        });
-        app = std::make_unique<ChatApp>(server.serverUrl());
+        ASSERT_TRUE(server.isListening());
+        app = std::make_unique<ChatApp>(server.url());
         // A screen with room for the full-size window and its frame; the offscreen platform's own
         // screen is smaller than the window.
         app->showWithin(QRect(0, 0, 2560, 1440));
@@ -54,10 +47,8 @@ protected:
     GameView& view() { return *page().gameView(); }
     void tapGamePane(QPoint where = { 40, 900 }) { QTest::mouseClick(&view(), Qt::LeftButton, {}, where); }
 
-    QWebSocketServer server { QStringLiteral("test"), QWebSocketServer::NonSecureMode };
-    // Every line the server got, in order, and the chat's connections to it.
-    QStringList received;
-    QList<QWebSocket*> peers;
+    // Records every line the chat sends, in order, and holds the chat's connections to it.
+    LoopbackServer server;
     std::unique_ptr<ChatApp> app;
     MoveLog log;
 };
@@ -132,8 +123,8 @@ TEST_F(ChatAppTest, BlankInputSendsNothingKeepsItsTextAndLetsGoOfTheKeyboard)
     // the blank line had sent would have arrived before it.
     field().setText(QStringLiteral("after the blank"));
     QTest::keyClick(&field(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !received.isEmpty(); }, 5000));
-    EXPECT_EQ(received, QStringList { QStringLiteral("Empty : after the blank") });
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !server.received().isEmpty(); }, 5000));
+    EXPECT_EQ(server.received(), QStringList { QStringLiteral("Empty : after the blank") });
 }
 
 enum class Holder { game,
@@ -153,10 +144,10 @@ TEST_F(ChatAppTest, OnlyTheGamePaneAndTheFieldEverTakeTheKeyboard)
 {
     // Enough lines for the list to scroll, so its scroll bar is there to be pressed.
     QuietConsole quiet;
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !peers.isEmpty(); }, 5000));
-    QWebSocket* peer = peers.first();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !server.peers().isEmpty(); }, 5000));
+    ClientSocket* peer = server.peers().first();
     for (int index = 0; index < 200; ++index)
-        peer->sendTextMessage(QStringLiteral("line %1").arg(index));
+        peer->sendText(QStringLiteral("line %1").arg(index));
     ASSERT_TRUE(QTest::qWaitFor([this] { return page().chatLines.size() == 200; }, 5000));
     QScrollBar& bar = *page().chatList()->verticalScrollBar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar.isVisible() && bar.maximum() > 0; }, 3000));
@@ -205,9 +196,9 @@ namespace {
 // with the game view that shows it, and every subscription of the game with its component.
 TEST(ChatAppTeardownTest, ClosingTheWindowInTheMiddleOfAGameLeavesNothingBehind)
 {
-    QWebSocketServer server { QStringLiteral("test"), QWebSocketServer::NonSecureMode };
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    auto app = std::make_unique<ChatApp>(server.serverUrl());
+    LoopbackServer server;
+    ASSERT_TRUE(server.isListening());
+    auto app = std::make_unique<ChatApp>(server.url());
     app->page().gameView()->setLoopRunning(false);
     Game& game = app->page().gameView()->game();
     EXPECT_EQ(&game, app->page().gameRoot);

@@ -9,38 +9,16 @@
 #include "functions/topics.h"
 #include "game/game_page.h"
 #include "game/main_menu_page.h"
+#include "support/loopback_server.h"
 
 #include <QLineEdit>
 #include <QTest>
-#include <QWebSocket>
-#include <QWebSocketServer>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 #include <typeinfo>
 
 namespace {
-
-// A chat server on 127.0.0.1 that records every line the game sends.
-class RecordingServer {
-public:
-    RecordingServer()
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QWebSocketServer::newConnection, [this] {
-            while (QWebSocket* peer = m_server.nextPendingConnection()) {
-                peer->setParent(&m_server);
-                QObject::connect(peer, &QWebSocket::textMessageReceived, [this](const QString& line) { lines.append(line); });
-            }
-        });
-    }
-    QUrl url() const { return m_server.serverUrl(); }
-
-    QStringList lines;
-
-private:
-    QWebSocketServer m_server { QStringLiteral("test"), QWebSocketServer::NonSecureMode };
-};
 
 // Records the directions that reach the game.
 class MoveLog {
@@ -104,7 +82,8 @@ protected:
         return false;
     }
 
-    RecordingServer server;
+    // A chat server on 127.0.0.1 that records every line the game sends.
+    LoopbackServer server;
     std::unique_ptr<ChatApp> app;
     MoveLog log;
 };
@@ -160,8 +139,8 @@ TEST_F(ScaledScreenHostTest, AClickOnTheInputFieldAndTypingSendsTheLine)
     type(QStringLiteral("hello small screen"));
     EXPECT_EQ(field().text(), QStringLiteral("hello small screen"));
     QTest::keyClick(window(), Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return server.lines.contains(QStringLiteral("Empty : hello small screen")); }, 5000))
-        << server.lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return server.received().contains(QStringLiteral("Empty : hello small screen")); }, 5000))
+        << server.received().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(log.moves.empty()) << "typing never reached the game";
     // After a sent line the keyboard comes back to the field, as on the full-size window.
     EXPECT_TRUE(QTest::qWaitFor([this] { return page().inputFocusNode.hasPrimaryFocus() && field().text().isEmpty(); }, 3000));
@@ -241,7 +220,7 @@ TEST_F(ScaledScreenHostTest, FittedAgainWhereThereIsRoomTheWindowIsFullSizeAndSt
     ASSERT_TRUE(page().inputFocusNode.hasPrimaryFocus());
     type(QStringLiteral("back to full size"));
     QTest::keyClick(window(), Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return server.lines.contains(QStringLiteral("Empty : back to full size")); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return server.received().contains(QStringLiteral("Empty : back to full size")); }, 5000));
 }
 
 }

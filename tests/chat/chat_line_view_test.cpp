@@ -10,7 +10,6 @@
 #include <QHelpEvent>
 #include <QRawFont>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QTextLayout>
 #include <QToolTip>
 
@@ -130,10 +129,11 @@ TEST_F(ChatLineViewTest, TheNewestRowIsWhollyInViewAfterEveryFrameWithOneLinePer
     // paint and the same after-frame actions, a thousand of them without waiting 16 ms each.
     page->gameView()->setLoopRunning(false);
     FollowCheck check(*page);
-    QSignalSpy arrivals(page->chatSocket, &ChatSocket::messageReceived);
     for (int index = 0; index < 1000; ++index) {
-        peer().sendTextMessage(QStringLiteral("line %1").arg(index));
-        ASSERT_TRUE(arrivals.size() > index || arrivals.wait(5000)) << "line " << index << " did not arrive";
+        peer().sendText(QStringLiteral("line %1").arg(index));
+        // The page takes a line the moment it arrives unless its receive pass has spent its time
+        // budget (a slow or busy machine); then it takes it in the next pass of the event loop.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->chatLines.size() > index; }, 5000)) << "line " << index << " did not arrive";
         ASSERT_EQ(page->chatLines.size(), index + 1);
         page->gameView()->repaint();
     }
@@ -145,8 +145,13 @@ TEST_F(ChatLineViewTest, TheNewestRowIsWhollyInViewAfterEveryFrameOfABurstOf5000
 {
     openConnected();
     FollowCheck check(*page);
-    for (int index = 0; index < 5000; ++index)
-        peer().sendTextMessage(QStringLiteral("line %1").arg(index));
+    // The server writes straight to the system, so a burst sent in one go may be read in one go;
+    // sent in a few bursts a little apart, the lines arrive over several frames on any system.
+    for (int index = 0; index < 5000; ++index) {
+        peer().sendText(QStringLiteral("line %1").arg(index));
+        if (index % 250 == 249)
+            QTest::qWait(5);
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return check.seenLines() == 5000; }, 60'000))
         << "only " << check.seenLines() << " lines were listed";
     EXPECT_TRUE(check.misses().isEmpty()) << check.report();
@@ -206,7 +211,7 @@ TEST_F(ChatLineViewTest, EveryLineIsShownWholeWrappedOverAsManyTextLinesAsItNeed
     int received = 0;
     for (const WrapCase& c : cases) {
         SCOPED_TRACE(c.name);
-        peer().sendTextMessage(c.text);
+        peer().sendText(c.text);
         ASSERT_TRUE(waitForLines(++received));
         // The newest row ends at the bottom of the list once the list has jumped to its end.
         ASSERT_TRUE(QTest::qWaitFor([&] { return list.visualRect(newestIndex(list)).bottom() <= list.viewport()->height(); }, 3000));
@@ -233,7 +238,7 @@ TEST_F(ChatLineViewTest, MarkupIsShownAsItsLiteralCharactersAndRowsHaveNoTooltip
     openConnected();
     QAbstractItemView& list = listOf(*page);
     const QString markup = QStringLiteral("<b>x</b>");
-    peer().sendTextMessage(markup);
+    peer().sendText(markup);
     ASSERT_TRUE(waitForLines(1));
     waitForFrame();
 
@@ -286,7 +291,7 @@ TEST_F(ChatLineViewTest, EmojiAreDrawnInColourWhereTheSystemHasAColourEmojiFace)
     const QStringList emoji { QStringLiteral("😀"), QStringLiteral("🐱"), QStringLiteral("😂"),
         QStringLiteral("🍎"), QStringLiteral("🚀") };
     for (const QString& line : emoji)
-        peer().sendTextMessage(QStringLiteral("ok ") + line);
+        peer().sendText(QStringLiteral("ok ") + line);
     ASSERT_TRUE(waitForLines(int(emoji.size())));
     waitForFrame();
 

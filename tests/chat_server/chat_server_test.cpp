@@ -1,4 +1,6 @@
 #include "support/chat_server_fixture.h"
+#include "support/raw_client.h"
+#include "websocket/websocket_frame.h"
 
 #include "ChatPageState.h"
 
@@ -35,8 +37,8 @@ TEST_P(ChatServerLoginTest, AnswersTheSenderAlone)
     Clients clients = connectClients(2);
     TestClient& sender = *clients[0];
     TestClient& other = *clients[1];
-    sender.socket().sendTextMessage(GetParam().line);
-    sender.socket().sendTextMessage(QStringLiteral("after login"));
+    sender.socket().sendText(GetParam().line);
+    sender.socket().sendText(QStringLiteral("after login"));
 
     // The plain line reaches the other client after anything the login could have sent it.
     ASSERT_TRUE(other.waitForReceived(1));
@@ -129,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(TypedLines, ChatServerGameClientTest,
 TEST_F(ChatServerTest, PlainLineReachesEveryClientIncludingTheSender)
 {
     Clients clients = connectClients(3);
-    clients[1]->socket().sendTextMessage(QStringLiteral("안녕 모두"));
+    clients[1]->socket().sendText(QStringLiteral("안녕 모두"));
     for (const auto& client : clients) {
         ASSERT_TRUE(client->waitForReceived(1));
         EXPECT_EQ(client->received(), QStringList({ QStringLiteral("안녕 모두") }));
@@ -145,7 +147,7 @@ TEST_F(ChatServerTest, LinesOfSeveralSendersAtOnceReachEveryoneInEachSendersOrde
     Clients clients = connectClients(senders + 1);
     for (int line = 0; line < linesEach; ++line) {
         for (int sender = 0; sender < senders; ++sender)
-            clients[sender]->socket().sendTextMessage(QStringLiteral("s%1 line %2").arg(sender).arg(line));
+            clients[sender]->socket().sendText(QStringLiteral("s%1 line %2").arg(sender).arg(line));
     }
     for (const auto& client : clients) {
         ASSERT_TRUE(client->waitForReceived(senders * linesEach));
@@ -167,7 +169,7 @@ TEST_F(ChatServerTest, AnswersKeepTheirPlaceAmongRelayedLines)
     Clients clients = connectClients(1);
     TestClient& client = *clients[0];
     for (const char* line : { "before", "<login:kim", "between", "<login:", "after" })
-        client.socket().sendTextMessage(QString::fromUtf8(line));
+        client.socket().sendText(QString::fromUtf8(line));
     ASSERT_TRUE(client.waitForReceived(5));
     ASSERT_EQ(client.received().size(), 5);
     EXPECT_EQ(client.received()[0], QStringLiteral("before"));
@@ -184,8 +186,8 @@ class ChatServerCommandLineTest : public ChatServerTest, public ::testing::WithP
 TEST_P(ChatServerCommandLineTest, IsNotRelayed)
 {
     Clients clients = connectClients(2);
-    clients[0]->socket().sendTextMessage(GetParam());
-    clients[0]->socket().sendTextMessage(QStringLiteral("plain"));
+    clients[0]->socket().sendText(GetParam());
+    clients[0]->socket().sendText(QStringLiteral("plain"));
     for (const auto& client : clients) {
         ASSERT_TRUE(client->waitForReceived(1));
         EXPECT_EQ(client->received(), QStringList({ QStringLiteral("plain") }));
@@ -203,14 +205,14 @@ TEST_F(ChatServerTest, TwoClientsLogInAndTalk)
     Clients clients = connectClients(2);
     TestClient& kim = *clients[0];
     TestClient& lee = *clients[1];
-    kim.socket().sendTextMessage(QStringLiteral("<login:kim"));
+    kim.socket().sendText(QStringLiteral("<login:kim"));
     ASSERT_TRUE(kim.waitForReceived(1));
-    lee.socket().sendTextMessage(QStringLiteral("<login:lee"));
+    lee.socket().sendText(QStringLiteral("<login:lee"));
     ASSERT_TRUE(lee.waitForReceived(1));
 
-    kim.socket().sendTextMessage(QStringLiteral("kim: hi"));
+    kim.socket().sendText(QStringLiteral("kim: hi"));
     ASSERT_TRUE(lee.waitForReceived(2));
-    lee.socket().sendTextMessage(QStringLiteral("lee: hello"));
+    lee.socket().sendText(QStringLiteral("lee: hello"));
     ASSERT_TRUE(kim.waitForReceived(3));
     ASSERT_TRUE(lee.waitForReceived(3));
 
@@ -224,8 +226,12 @@ TEST_F(ChatServerTest, TwoClientsLogInAndTalk)
 TEST_F(ChatServerTest, BinaryMessagesAreIgnored)
 {
     Clients clients = connectClients(2);
-    clients[0]->socket().sendBinaryMessage(QByteArray("plain"));
-    clients[0]->socket().sendTextMessage(QStringLiteral("text"));
+    // The sender writes its frames by hand: the project's client never sends a binary message.
+    RawClient sender(server->url(), RawClient::Behaviour::ignoresPings);
+    ASSERT_TRUE(sender.handshake());
+    QByteArray binary = textFrame("plain");
+    binary[0] = char(0x82);
+    sender.socket().write(masked(binary, newMaskKey()) + masked(textFrame("text"), newMaskKey()));
     for (const auto& client : clients) {
         ASSERT_TRUE(client->waitForReceived(1));
         EXPECT_EQ(client->received(), QStringList({ QStringLiteral("text") }));
@@ -237,7 +243,7 @@ TEST_F(ChatServerTest, MessageOfTheSizeLimitIsRelayed)
 {
     Clients clients = connectClients(2);
     const QString largest(server->limits().maxLineBytes, u'x');
-    clients[0]->socket().sendTextMessage(largest);
+    clients[0]->socket().sendText(largest);
     ASSERT_TRUE(clients[1]->waitForReceived(1));
     EXPECT_EQ(clients[1]->received().first(), largest);
 }
@@ -250,7 +256,7 @@ TEST_P(ChatServerFrameLengthTest, ArrivesWhole)
 {
     Clients clients = connectClients(2);
     const QString line = GetParam() == 0 ? QString() : QStringLiteral("n").repeated(GetParam());
-    clients[0]->socket().sendTextMessage(line);
+    clients[0]->socket().sendText(line);
     ASSERT_TRUE(clients[1]->waitForReceived(1));
     EXPECT_EQ(clients[1]->received().first().size(), GetParam());
     EXPECT_EQ(clients[1]->received().first(), line);
@@ -264,12 +270,12 @@ TEST_F(ChatServerTest, OversizedMessageDisconnectsTheSenderAndIsNotRelayed)
     Clients clients = connectClients(2);
     TestClient& flooder = *clients[0];
     TestClient& other = *clients[1];
-    flooder.socket().sendTextMessage(QString(server->limits().maxLineBytes + 1, u'x'));
+    flooder.socket().sendText(QString(server->limits().maxLineBytes + 1, u'x'));
 
     ASSERT_TRUE(flooder.waitUntilClosed());
-    EXPECT_EQ(flooder.socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+    EXPECT_EQ(flooder.socket().closeCode(), quint16(1009));
     ASSERT_TRUE(waitForClientCount(1));
-    other.socket().sendTextMessage(QStringLiteral("marker"));
+    other.socket().sendText(QStringLiteral("marker"));
     ASSERT_TRUE(other.waitForReceived(1));
     EXPECT_EQ(other.received(), QStringList({ QStringLiteral("marker") }));
     EXPECT_TRUE(flooder.received().isEmpty());
@@ -283,7 +289,7 @@ class ChatServerDisconnectTest : public ChatServerTest, public ::testing::WithPa
 TEST_P(ChatServerDisconnectTest, RemainingClientsKeepTalking)
 {
     Clients clients = connectClients(3);
-    clients[1]->socket().sendTextMessage(QStringLiteral("<login:leaving"));
+    clients[1]->socket().sendText(QStringLiteral("<login:leaving"));
     ASSERT_TRUE(clients[1]->waitForReceived(1));
     if (GetParam() == ClientEnding::close)
         clients[1]->socket().close();
@@ -292,7 +298,7 @@ TEST_P(ChatServerDisconnectTest, RemainingClientsKeepTalking)
     ASSERT_TRUE(waitForClientCount(2));
     EXPECT_TRUE(server->nicknames().isEmpty());
 
-    clients[0]->socket().sendTextMessage(QStringLiteral("still here"));
+    clients[0]->socket().sendText(QStringLiteral("still here"));
     for (const int index : { 0, 2 }) {
         ASSERT_TRUE(clients[index]->waitForReceived(1));
         EXPECT_EQ(clients[index]->received(), QStringList({ QStringLiteral("still here") }));

@@ -1,4 +1,5 @@
 #include "fan_out.h"
+#include "support/test_support.h"
 #include "websocket/client_socket.h"
 #include "websocket/websocket_frame.h"
 
@@ -101,6 +102,9 @@ protected:
 // through the server's own thread, behind what the system had already taken.
 TEST_F(FanOutTest, EveryPeerGetsEveryLineInOrderAlsoAfterItsBytesHadToWait)
 {
+    if (runningUnderWine())
+        GTEST_SKIP() << "Wine takes every byte a socket is given, whatever the peer leaves unread, so no bytes ever wait "
+                        "in Qt's buffer and the server never sees a client fall behind";
     open(40);
     Peer& slow = *peers[37];
     slow.reading = false;

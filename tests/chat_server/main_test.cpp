@@ -74,7 +74,8 @@ protected:
 
 TEST_F(MainTest, AnnouncesItsAddressAndServesClients)
 {
-    process.start(program, { QStringLiteral("--port"), QStringLiteral("0") });
+    // Text mode, so lines end in a plain newline on Windows too.
+    process.start(program, { QStringLiteral("--port"), QStringLiteral("0") }, QIODevice::ReadWrite | QIODevice::Text);
     ASSERT_TRUE(process.waitForStarted(waitLimitMs));
     while (!process.canReadLine())
         ASSERT_TRUE(process.waitForReadyRead(waitLimitMs)) << "no line from the server";
@@ -86,10 +87,13 @@ TEST_F(MainTest, AnnouncesItsAddressAndServesClients)
     {
         TestClient client(QUrl(match.captured(1)));
         ASSERT_TRUE(client.waitUntilOpen());
-        client.socket().sendTextMessage(QStringLiteral("<login: kim "));
-        client.socket().sendTextMessage(QStringLiteral("private words"));
+        client.socket().sendText(QStringLiteral("<login: kim "));
+        client.socket().sendText(QStringLiteral("private words"));
         ASSERT_TRUE(client.waitForReceived(2));
         EXPECT_EQ(client.received(), QStringList({ QStringLiteral(">login:kim"), QStringLiteral("private words") }));
+        // Going away, as a game does when its window closes.
+        client.socket().close(1001);
+        ASSERT_TRUE(client.waitUntilClosed());
     }
 
     // The operator sees each event on a line of its own, and no texts (not asked for).
@@ -134,7 +138,7 @@ TEST_P(MainRefusalTest, StopsWithAMessageAndNonZeroExit)
     QStringList arguments = GetParam().arguments;
     arguments.replaceInStrings(QStringLiteral("PORT"), QString::number(occupant.port()));
     arguments.replaceInStrings(QStringLiteral("CLOSED"), QString::number(closedPort()));
-    process.start(program, arguments);
+    process.start(program, arguments, QIODevice::ReadWrite | QIODevice::Text);
     // The occupying server must keep running its event loop, so the wait polls instead of blocking.
     ASSERT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, waitLimitMs));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -184,7 +188,8 @@ TEST_P(MainFileLimitTest, RaisesItsLimitAndWarnsWhenTheClientsStillCannotFit)
         const rlimit limit { row.soft, row.hard };
         setrlimit(RLIMIT_NOFILE, &limit);
     });
-    process.start(program, { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--max-connections"), QStringLiteral("1000") });
+    process.start(program, { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--max-connections"), QStringLiteral("1000") },
+        QIODevice::ReadWrite | QIODevice::Text);
     ASSERT_TRUE(process.waitForStarted(waitLimitMs));
     while (!process.canReadLine())
         ASSERT_TRUE(process.waitForReadyRead(waitLimitMs)) << "the server did not start listening";

@@ -117,10 +117,10 @@ TEST_F(RedisRelayTest, TwoInstancesChatAsOneRoomEachLineOnceAndInOrder)
 
     constexpr int lineCount = 30;
     for (int i = 0; i < lineCount; ++i)
-        a1->socket().sendTextMessage(QStringLiteral("a1 line %1").arg(i));
-    b1->socket().sendTextMessage(QStringLiteral("<login:lee"));
+        a1->socket().sendText(QStringLiteral("a1 line %1").arg(i));
+    b1->socket().sendText(QStringLiteral("<login:lee"));
     ASSERT_TRUE(waitForLine(*b1, QStringLiteral(">login:lee")));
-    b1->socket().sendTextMessage(QStringLiteral("lee : last"));
+    b1->socket().sendText(QStringLiteral("lee : last"));
 
     for (TestClient* client : { a1.get(), a2.get(), b1.get() }) {
         ASSERT_TRUE(waitForLine(*client, QStringLiteral("lee : last")));
@@ -143,13 +143,13 @@ TEST_F(RedisRelayTest, RedisLostMeanwhileEachInstanceChatsAloneAndThenTheyRejoin
     auto a1 = a->connectClient();
     auto a2 = a->connectClient();
     auto b1 = b->connectClient();
-    a1->socket().sendTextMessage(QStringLiteral("before"));
+    a1->socket().sendText(QStringLiteral("before"));
     ASSERT_TRUE(waitForLine(*b1, QStringLiteral("before")));
 
     redis.stop();
     ASSERT_TRUE(waitForUp({ a.get(), b.get() }, false));
-    a1->socket().sendTextMessage(QStringLiteral("while away"));
-    b1->socket().sendTextMessage(QStringLiteral("b alone"));
+    a1->socket().sendText(QStringLiteral("while away"));
+    b1->socket().sendText(QStringLiteral("b alone"));
     ASSERT_TRUE(waitForLine(*a2, QStringLiteral("while away"))) << "local clients keep chatting";
     ASSERT_TRUE(waitForLine(*b1, QStringLiteral("b alone")));
     EXPECT_EQ(a->log.filter(QStringLiteral("redis: lost")).size(), 1) << a->log.join(u'\n').toStdString();
@@ -158,8 +158,8 @@ TEST_F(RedisRelayTest, RedisLostMeanwhileEachInstanceChatsAloneAndThenTheyRejoin
     ASSERT_TRUE(waitForUp({ a.get(), b.get() }, true)) << a->log.join(u'\n').toStdString();
     EXPECT_EQ(a->log.filter(QStringLiteral("redis: back")).size(), 1);
     EXPECT_EQ(a->log.filter(QStringLiteral("1 lines reached only this instance")).size(), 1) << a->log.join(u'\n').toStdString();
-    a1->socket().sendTextMessage(QStringLiteral("after"));
-    b1->socket().sendTextMessage(QStringLiteral("b after"));
+    a1->socket().sendText(QStringLiteral("after"));
+    b1->socket().sendText(QStringLiteral("b after"));
     ASSERT_TRUE(waitForLine(*b1, QStringLiteral("after")));
     ASSERT_TRUE(waitForLine(*a1, QStringLiteral("b after")));
     EXPECT_FALSE(b1->received().contains(QStringLiteral("while away"))) << "pub/sub keeps nothing for later";
@@ -181,7 +181,7 @@ TEST_F(RedisRelayTest, AStalledRedisIsNoticedByPingAndRejoinedWhenItResumes)
     EXPECT_FALSE(a->log.filter(QStringLiteral("no answer to PING")).isEmpty()) << a->log.join(u'\n').toStdString();
 
     ASSERT_TRUE(waitForUp({ a.get(), b.get() }, true)) << a->log.join(u'\n').toStdString();
-    a1->socket().sendTextMessage(QStringLiteral("resumed"));
+    a1->socket().sendText(QStringLiteral("resumed"));
     EXPECT_TRUE(waitForLine(*b1, QStringLiteral("resumed")));
 }
 

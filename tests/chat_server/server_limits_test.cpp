@@ -1,5 +1,6 @@
 #include "support/chat_server_fixture.h"
 #include "support/raw_client.h"
+#include "support/test_support.h"
 
 #include <QElapsedTimer>
 
@@ -27,6 +28,9 @@ protected:
 // server's; past the limit it is dropped, and the clients that read get every line.
 TEST_F(ServerLimitsBackPressureTest, AClientThatNeverReadsIsDroppedAndTheOthersGetEverything)
 {
+    if (runningUnderWine())
+        GTEST_SKIP() << "Wine takes every byte a socket is given, whatever the peer leaves unread, so no bytes ever wait "
+                        "in Qt's buffer and the server never sees a client fall behind";
     Clients clients = connectClients(2);
     TestClient& sender = *clients[0];
     TestClient& reader = *clients[1];
@@ -37,7 +41,7 @@ TEST_F(ServerLimitsBackPressureTest, AClientThatNeverReadsIsDroppedAndTheOthersG
     constexpr int lineCount = 120;
     const QString filler(100 * 1024, u'x');
     for (int i = 0; i < lineCount; ++i)
-        sender.socket().sendTextMessage(QString::number(i) + u' ' + filler);
+        sender.socket().sendText(QString::number(i) + u' ' + filler);
 
     ASSERT_TRUE(waitForClientCount(2)) << "the client that never reads was kept";
     EXPECT_EQ(logLinesWith({ QStringLiteral("disconnect #3"), QStringLiteral("bytes unsent") }).size(), 1) << log.join(u'\n').toStdString();
@@ -62,8 +66,8 @@ TEST_F(ServerLimitsRateTest, AFlooderIsHeldToItsRateWhileOthersGetThrough)
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < 2000; ++i)
-        flooder.socket().sendTextMessage(QStringLiteral("flood %1").arg(i));
-    quiet.socket().sendTextMessage(QStringLiteral("quiet hello"));
+        flooder.socket().sendText(QStringLiteral("flood %1").arg(i));
+    quiet.socket().sendText(QStringLiteral("quiet hello"));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return observer.received().contains(QStringLiteral("quiet hello")); },
         TestClient::waitLimitMs));
@@ -81,7 +85,7 @@ TEST_F(ServerLimitsRateTest, AFlooderIsHeldToItsRateWhileOthersGetThrough)
     // The flooder is refused, not dropped: once its bucket has filled again it chats as before.
     EXPECT_EQ(server->clientCount(), 3);
     QTest::qWait(1100);
-    flooder.socket().sendTextMessage(QStringLiteral("calm again"));
+    flooder.socket().sendText(QStringLiteral("calm again"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return observer.received().contains(QStringLiteral("calm again")); },
         TestClient::waitLimitMs));
 }
@@ -108,8 +112,8 @@ TEST_F(ServerLimitsPingTest, ADeadPeerIsDroppedAndALiveIdleClientIsKept)
     ASSERT_TRUE(waitForClientCount(1)) << "the peer that never answers a ping was kept";
     EXPECT_EQ(logLinesWith({ QStringLiteral("disconnect #2"), QStringLiteral("no answer to a ping") }).size(), 1);
     EXPECT_TRUE(dead.waitUntilDisconnected());
-    ASSERT_EQ(live[0]->socket().state(), QAbstractSocket::ConnectedState);
-    live[0]->socket().sendTextMessage(QStringLiteral("still here"));
+    ASSERT_EQ(live[0]->socket().state(), WebSocketClient::State::open);
+    live[0]->socket().sendText(QStringLiteral("still here"));
     ASSERT_TRUE(live[0]->waitForReceived(1));
     EXPECT_EQ(live[0]->received(), QStringList({ QStringLiteral("still here") }));
 }
@@ -131,7 +135,7 @@ TEST_F(ServerLimitsFullTest, ArrivalsPastTheLimitAreToldWhyAndTheOthersStay)
     ASSERT_TRUE(late.waitForReceived(1));
     EXPECT_TRUE(late.received().first().startsWith(QStringLiteral("접속 거부: "))) << late.received().first().toStdString();
     ASSERT_TRUE(late.waitUntilClosed());
-    EXPECT_EQ(late.socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    EXPECT_EQ(late.socket().closeCode(), quint16(1008));
     EXPECT_EQ(late.socket().closeReason(), QStringLiteral("server full"));
     EXPECT_EQ(server->clientCount(), 2);
     EXPECT_EQ(logLinesWith({ QStringLiteral("refuse connection"), QStringLiteral("(limit)") }).size(), 1);
@@ -139,7 +143,7 @@ TEST_F(ServerLimitsFullTest, ArrivalsPastTheLimitAreToldWhyAndTheOthersStay)
     clients[0]->socket().close();
     ASSERT_TRUE(waitForClientCount(1));
     Clients later = connectClients(1);
-    later[0]->socket().sendTextMessage(QStringLiteral("my turn"));
+    later[0]->socket().sendText(QStringLiteral("my turn"));
     ASSERT_TRUE(clients[1]->waitForReceived(1));
     EXPECT_EQ(clients[1]->received(), QStringList({ QStringLiteral("my turn") }));
 }
@@ -164,7 +168,7 @@ TEST_P(ServerLimitsLogTest, OneLinePerEventAndTextsOnlyWhenAsked)
     {
         Clients clients = connectClients(1);
         for (const char* line : { "<login:kim", "secret \x1b[31mred", "<login:" })
-            clients[0]->socket().sendTextMessage(QString::fromUtf8(line));
+            clients[0]->socket().sendText(QString::fromUtf8(line));
         ASSERT_TRUE(clients[0]->waitForReceived(3));
     }
     ASSERT_TRUE(waitForClientCount(0));

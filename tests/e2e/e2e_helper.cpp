@@ -10,10 +10,11 @@
 // Exit status: 0 on success, 1 on failure, 2 on bad arguments, 3 when closing windows is not
 // supported by this build (it was made without the XCB headers).
 
+#include "websocket/websocket_client.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <QUrl>
-#include <QWebSocket>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,10 +29,11 @@ namespace {
 int say(int argc, char** argv, const QString& url, const QString& line)
 {
     QCoreApplication app(argc, argv);
-    QWebSocket socket;
+    // The game's own limit on a message: the helper is a player's chat, not a test of limits.
+    WebSocketClient socket(qint64(1) << 20);
     int status = 1;
-    QObject::connect(&socket, &QWebSocket::connected, &app, [&] { socket.sendTextMessage(line); });
-    QObject::connect(&socket, &QWebSocket::textMessageReceived, &app, [&](const QString& message) {
+    QObject::connect(&socket, &WebSocketClient::opened, &app, [&] { socket.sendText(line); });
+    QObject::connect(&socket, &WebSocketClient::textMessageReceived, &app, [&](const QString& message) {
         // The server relays every line to every client, its sender included; seeing our own
         // line come back means the other clients have been sent it as well.
         if (message == line) {
@@ -40,15 +42,11 @@ int say(int argc, char** argv, const QString& url, const QString& line)
             app.quit();
         }
     });
-    const auto failed = [&](QAbstractSocket::SocketError) {
-        std::fprintf(stderr, "e2e helper: chat connection failed: %s\n", qPrintable(socket.errorString()));
+    QObject::connect(&socket, &WebSocketClient::ended, &app, [&] {
+        if (status != 0)
+            std::fprintf(stderr, "e2e helper: chat connection failed: %s\n", qPrintable(socket.errorString()));
         app.quit();
-    };
-#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-    QObject::connect(&socket, &QWebSocket::errorOccurred, &app, failed);
-#else
-    QObject::connect(&socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &app, failed);
-#endif
+    });
     // A generous limit: the machine may be busy, but a relay that takes this long is broken.
     QTimer::singleShot(20000, &app, [&] {
         std::fprintf(stderr, "e2e helper: the server did not relay the line within 20 s\n");

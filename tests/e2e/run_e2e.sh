@@ -21,8 +21,12 @@
 # reports that as skipped: without an X server there is no window to test).
 #
 # Environment: TUNNIX_E2E_BIN (folder with tunnix, tunnix-chat-server and tunnix-e2e-helper;
-# default ./bin) and TUNNIX_E2E_SCREENSHOTS (where the screenshots and logs go; default
-# ./e2e-screenshots).
+# default ./bin), TUNNIX_E2E_SCREENSHOTS (where the screenshots and logs go; default
+# ./e2e-screenshots), TUNNIX_E2E_GAME (a program that starts the game instead of bin/tunnix:
+# scripts/windows/e2e.sh starts the installed Windows game under Wine with it) and
+# TUNNIX_E2E_START_SECONDS (how long the window may take to show; default 60) and
+# TUNNIX_E2E_FRAMED=1 (the platform frames the window itself, as Windows does) and
+# TUNNIX_E2E_TITLE_SECONDS (how long the title is watched for once the window shows; default 3).
 set -uo pipefail
 
 bin_dir=${TUNNIX_E2E_BIN:-$PWD/bin}
@@ -139,7 +143,9 @@ wait_until() {
 for tool in xdotool import convert compare xdpyinfo; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh installs it)"
 done
-for program in tunnix tunnix-chat-server tunnix-e2e-helper; do
+game_program=${TUNNIX_E2E_GAME:-$bin_dir/tunnix}
+[ -x "$game_program" ] || fail "$game_program is missing: build the target tunnix first"
+for program in tunnix-chat-server tunnix-e2e-helper; do
   [ -x "$bin_dir/$program" ] || fail "$bin_dir/$program is missing: build the targets tunnix, tunnix-chat-server and tunnix-e2e-helper first"
 done
 
@@ -204,7 +210,7 @@ pass "the chat server listens on ws://$chat_host:1974"
 # QT_QPA_PLATFORM is set to offscreen for the other tests; this one needs the real window.
 env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1 QT_AUTO_SCREEN_SCALE_FACTOR=0 QT_ENABLE_HIGHDPI_SCALING=0 \
   XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" TUNNIX_CHAT_HOST="$chat_host" \
-  TUNNIX_FRAME_CHECK="${TUNNIX_E2E_FRAME_CHECK:-0}" "$bin_dir/tunnix" >"$work/game.log" 2>"$work/game-stderr.log" &
+  TUNNIX_FRAME_CHECK="${TUNNIX_E2E_FRAME_CHECK:-0}" "$game_program" >"$work/game.log" 2>"$work/game-stderr.log" &
 game_pid=$!
 started "$game_pid"
 
@@ -212,24 +218,35 @@ game_running() { kill -0 "$game_pid" 2>/dev/null; }
 
 # ---- 2. The window -----------------------------------------------------------------------------
 
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^TunnixGame$' 2>/dev/null | head -n 1)
+start_seconds=${TUNNIX_E2E_START_SECONDS:-60}
+window=$(timeout "$start_seconds" xdotool search --sync --onlyvisible --name '^TunnixGame$' 2>/dev/null | head -n 1)
 if [ -z "$window" ]; then
   game_running || fail "the game exited before showing its window: $(cat "$work/game-stderr.log")"
-  fail "no visible window titled TunnixGame appeared within 60 s"
+  fail "no visible window titled TunnixGame appeared within $start_seconds s"
 fi
 eval "$(xdotool getwindowgeometry --shell "$window")"
-# Without a window manager there is no frame: the window itself must fit the screen. It is the
-# full 1920x1080 where that fits, and otherwise scaled down uniformly by the screen's tighter axis.
-read -r want_width want_height < <(awk -v w="$screen_width" -v h="$screen_height" 'BEGIN {
-  s = w / 1920; if (h / 1080 < s) s = h / 1080; if (s > 1) s = 1
-  printf "%d %d\n", int(1920 * s + 1e-6), int(1080 * s + 1e-6) }')
-[ "$WIDTH" = "$want_width" ] && [ "$HEIGHT" = "$want_height" ] ||
-  fail "the window is ${WIDTH}x$HEIGHT, expected ${want_width}x$want_height on the $screen_size screen"
-[ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$screen_width" ] && [ $((Y + HEIGHT)) -le "$screen_height" ] ||
-  fail "the window at $X,$Y (${WIDTH}x$HEIGHT) does not lie wholly on the $screen_size screen"
-[ $((X - (screen_width - WIDTH) / 2)) -ge -1 ] && [ $((X - (screen_width - WIDTH) / 2)) -le 1 ] &&
-  [ $((Y - (screen_height - HEIGHT) / 2)) -ge -1 ] && [ $((Y - (screen_height - HEIGHT) / 2)) -le 1 ] ||
-  fail "the window at $X,$Y (${WIDTH}x$HEIGHT) is not centred on the $screen_size screen"
+if [ "${TUNNIX_E2E_FRAMED:-0}" = 1 ]; then
+  # The platform draws a frame around the window itself (Windows, and Wine in its stead), so the
+  # window's inside is what is left of the screen after the frame: scaled down uniformly, not
+  # larger than 1920x1080, and wholly on the screen.
+  awk -v w="$WIDTH" -v h="$HEIGHT" 'BEGIN { d = w / 1920 - h / 1080; exit !(w <= 1920 && h <= 1080 && d < 0.002 && d > -0.002) }' ||
+    fail "the window is ${WIDTH}x$HEIGHT: not the 1920x1080 window scaled uniformly"
+  [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$screen_width" ] && [ $((Y + HEIGHT)) -le "$screen_height" ] ||
+    fail "the window at $X,$Y (${WIDTH}x$HEIGHT) does not lie wholly on the $screen_size screen"
+else
+  # Without a window manager there is no frame: the window itself must fit the screen. It is the
+  # full 1920x1080 where that fits, and otherwise scaled down uniformly by the screen's tighter axis.
+  read -r want_width want_height < <(awk -v w="$screen_width" -v h="$screen_height" 'BEGIN {
+    s = w / 1920; if (h / 1080 < s) s = h / 1080; if (s > 1) s = 1
+    printf "%d %d\n", int(1920 * s + 1e-6), int(1080 * s + 1e-6) }')
+  [ "$WIDTH" = "$want_width" ] && [ "$HEIGHT" = "$want_height" ] ||
+    fail "the window is ${WIDTH}x$HEIGHT, expected ${want_width}x$want_height on the $screen_size screen"
+  [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$screen_width" ] && [ $((Y + HEIGHT)) -le "$screen_height" ] ||
+    fail "the window at $X,$Y (${WIDTH}x$HEIGHT) does not lie wholly on the $screen_size screen"
+  [ $((X - (screen_width - WIDTH) / 2)) -ge -1 ] && [ $((X - (screen_width - WIDTH) / 2)) -le 1 ] &&
+    [ $((Y - (screen_height - HEIGHT) / 2)) -ge -1 ] && [ $((Y - (screen_height - HEIGHT) / 2)) -le 1 ] ||
+    fail "the window at $X,$Y (${WIDTH}x$HEIGHT) is not centred on the $screen_size screen"
+fi
 pass "the window TunnixGame is shown, ${WIDTH}x$HEIGHT at $X,$Y, wholly on the $screen_size screen"
 xdotool windowfocus --sync "$window" 2>/dev/null
 
@@ -289,7 +306,7 @@ brightness() { convert "$1" -crop "$view_area" -format '%[fx:mean]' info:; }
 # The title fades in and out over about two seconds, so the brightest frame of the first ones is
 # kept; the menu must not be showing yet in any of them.
 best=-1
-title_deadline=$((SECONDS + 3))
+title_deadline=$((SECONDS + ${TUNNIX_E2E_TITLE_SECONDS:-3}))
 frame=0
 while [ $SECONDS -lt $title_deadline ]; do
   frame=$((frame + 1))
@@ -371,7 +388,8 @@ pass "Down on the game pane dug: the field stood still without input, then $pres
 
 # ---- 6. Chat -----------------------------------------------------------------------------------
 
-log_has() { grep -Fxq -- "$1" "$work/game.log"; }
+# Lines end in CR LF where the game runs on Windows.
+log_has() { tr -d '\r' <"$work/game.log" | grep -Fxq -- "$1"; }
 
 # Clicks the chat field, types a line and sends it with Return.
 send_chat() {

@@ -2,6 +2,7 @@
 #include "platform/asset_paths.h"
 #include "platform/startup.h"
 #include "support/asset_copy.h"
+#include "support/test_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,12 +25,12 @@ public:
     PlacedGame()
     {
         QDir().mkpath(binDir());
-        QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/tunnix"), program());
+        QFile::copy(QCoreApplication::applicationDirPath() + u'/' + programFileName(QStringLiteral("tunnix")), program());
         QFile::setPermissions(program(), QFile::permissions(program()) | QFileDevice::ExeOwner);
     }
     QString path() const { return m_dir.path(); }
     QString binDir() const { return path() + QStringLiteral("/bin"); }
-    QString program() const { return binDir() + QStringLiteral("/tunnix"); }
+    QString program() const { return binDir() + u'/' + programFileName(QStringLiteral("tunnix")); }
     QString besideFolder() const { return binDir() + QStringLiteral("/assets"); }
     QString installedFolder() const { return path() + QStringLiteral("/share/tunnix"); }
 
@@ -58,7 +59,8 @@ public:
         environment.insert(QStringLiteral("TUNNIX_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(path());
-        process.start(program, {});
+        // Text mode, so lines end in a plain newline on Windows too.
+        process.start(program, {}, QIODevice::ReadOnly | QIODevice::Text);
         Run result;
         if (!process.waitForFinished(60000)) {
             process.kill();
@@ -109,6 +111,9 @@ TEST_P(AssetPathsTest, TheGamePaintsAFrameWithTheAssetsFoundThere)
     if (placement != Placement::beside)
         copyAssets(game.installedFolder());
     if (placement == Placement::installedThroughLink) {
+#ifdef Q_OS_WIN
+        GTEST_SKIP() << "a link on Windows is a shortcut (.lnk), which the shell resolves before it starts the game";
+#endif
         QDir().mkpath(game.path() + QStringLiteral("/links"));
         program = game.path() + QStringLiteral("/links/tunnix");
         ASSERT_TRUE(QFile::link(game.program(), program));

@@ -68,12 +68,12 @@ TEST_F(ChatSocketTest, DeliversTextAndBinaryMessagesInOrderOfArrival)
     QObject::connect(socket.get(), &ChatSocket::messageReceived,
         [&](const QString& message) { messages.append(message); });
 
-    QWebSocket* peer = server.peers().first();
-    peer->sendTextMessage(QStringLiteral("안녕"));
-    peer->sendBinaryMessage(QByteArray("\x01\x02\x03"));
-    peer->sendTextMessage(QStringLiteral("\x1b[2J"));
-    peer->sendBinaryMessage(QByteArray());
-    peer->sendTextMessage(QStringLiteral("last"));
+    ClientSocket* peer = server.peers().first();
+    peer->sendText(QStringLiteral("안녕"));
+    sendBinary(*peer, QByteArray("\x01\x02\x03"));
+    peer->sendText(QStringLiteral("\x1b[2J"));
+    sendBinary(*peer, QByteArray());
+    peer->sendText(QStringLiteral("last"));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() >= 5; }, waitLimitMs));
     // Messages arrive raw; making them safe for a terminal is the console's job.
@@ -90,9 +90,9 @@ TEST_P(ChatSocketServerEndsTest, EndsWithOneConsoleLineAndRefusesLaterLines)
 {
     auto socket = openSocket();
     QSignalSpy stateSpy(socket.get(), &ChatSocket::stateChanged);
-    QWebSocket* peer = server.peers().first();
+    ClientSocket* peer = server.peers().first();
     if (GetParam() == ServerEnding::closeHandshake)
-        peer->close();
+        peer->close(1000, {});
     else
         peer->abort();
 
@@ -211,7 +211,7 @@ TEST_F(ChatSocketTest, MessageOfTheSizeLimitIsDelivered)
     QObject::connect(socket.get(), &ChatSocket::messageReceived,
         [&](const QString& message) { messages.append(message); });
     const QString largest(ChatSocket::maxIncomingMessageSize, u'x');
-    server.peers().first()->sendTextMessage(largest);
+    server.peers().first()->sendText(largest);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, waitLimitMs));
     EXPECT_EQ(messages.first().size(), largest.size());
@@ -225,10 +225,10 @@ TEST_F(ChatSocketTest, OversizedMessageEndsTheConnectionWithoutDeliveringIt)
     QStringList messages;
     QObject::connect(socket.get(), &ChatSocket::messageReceived,
         [&](const QString& message) { messages.append(message); });
-    QWebSocket* peer = server.peers().first();
-    peer->sendTextMessage(QStringLiteral("before"));
-    peer->sendTextMessage(QString(ChatSocket::maxIncomingMessageSize + 1, u'x'));
-    peer->sendTextMessage(QStringLiteral("after"));
+    ClientSocket* peer = server.peers().first();
+    peer->sendText(QStringLiteral("before"));
+    peer->sendText(QString(ChatSocket::maxIncomingMessageSize + 1, u'x'));
+    peer->sendText(QStringLiteral("after"));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return socket->state() == ChatSocket::State::ended; }, waitLimitMs));
     QCoreApplication::processEvents();

@@ -2,6 +2,7 @@
 #include "platform/asset_paths.h"
 #include "platform/startup.h"
 #include "support/asset_copy.h"
+#include "support/test_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,16 +45,17 @@ protected:
     // (broken) assets folder.
     static Run runGame(const AssetCopy& assets)
     {
-        const QString game = QFileInfo(assets.root()).path() + QStringLiteral("/tunnix");
+        const QString game = QFileInfo(assets.root()).path() + u'/' + programFileName(QStringLiteral("tunnix"));
         if (!QFile::exists(game)) {
-            QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/tunnix"), game);
+            QFile::copy(QCoreApplication::applicationDirPath() + u'/' + programFileName(QStringLiteral("tunnix")), game);
             QFile::setPermissions(game, QFile::permissions(game) | QFileDevice::ExeOwner);
         }
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(environment);
-        process.start(game, {});
+        // Text mode, so lines end in a plain newline on Windows too.
+        process.start(game, {}, QIODevice::ReadOnly | QIODevice::Text);
         if (!process.waitForFinished(30000)) {
             process.kill();
             process.waitForFinished();

@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(server.waitForPeers(1));
         ASSERT_TRUE(QTest::qWaitFor([this] { return page->chatSocket->state() == ChatSocket::State::open; }, 5000));
     }
-    QWebSocket& peer() { return *server.peers().front(); }
+    ClientSocket& peer() { return *server.peers().front(); }
     void type(const QString& text)
     {
         field().setFocus();

@@ -1,12 +1,13 @@
 #include "support/loopback_server.h"
 
+#include "websocket/websocket_frame.h"
+
 #include <QHostAddress>
 #include <QTest>
 
 LoopbackServer::LoopbackServer()
-    : m_server(QStringLiteral("loopback"), QWebSocketServer::NonSecureMode)
 {
-    QObject::connect(&m_server, &QWebSocketServer::newConnection, &m_server,
+    QObject::connect(&m_server, &QTcpServer::newConnection, &m_server,
         [this] { acceptPending(); });
     m_server.listen(QHostAddress::LocalHost, 0);
     m_port = m_server.serverPort();
@@ -25,7 +26,7 @@ bool LoopbackServer::waitForPeers(int count)
 void LoopbackServer::stop()
 {
     m_server.close();
-    for (const QPointer<QWebSocket>& peer : m_peers) {
+    for (const QPointer<ClientSocket>& peer : m_peers) {
         if (peer)
             peer->abort();
     }
@@ -38,13 +39,23 @@ bool LoopbackServer::start()
 
 void LoopbackServer::acceptPending()
 {
-    while (QWebSocket* peer = m_server.nextPendingConnection()) {
-        // Accepted connections have no owner until given one; the server takes them along.
-        peer->setParent(&m_server);
-        QObject::connect(peer, &QWebSocket::textMessageReceived, &m_server,
+    while (QTcpSocket* tcp = m_server.nextPendingConnection()) {
+        // The server owns every connection, so whatever a test leaves open ends with it.
+        auto* peer = new ClientSocket(tcp, maxMessageBytes, &m_server);
+        // A peer counts once its opening handshake is done, as a client sees its connection open.
+        QObject::connect(peer, &ClientSocket::opened, &m_server,
+            [this, peer] { m_peers.append(peer); });
+        QObject::connect(peer, &ClientSocket::textMessageReceived, &m_server,
             [this](const QString& message) { m_received.append(message); });
-        QObject::connect(peer, &QWebSocket::disconnected, &m_server,
+        QObject::connect(peer, &ClientSocket::disconnected, &m_server,
             [this] { ++m_disconnectedCount; });
-        m_peers.append(peer);
     }
+}
+
+void sendBinary(ClientSocket& peer, const QByteArray& bytes)
+{
+    // A text frame and a binary frame differ only in the opcode of their first byte.
+    QByteArray frame = textFrame(bytes);
+    frame[0] = char((frame[0] & 0xF0) | 0x2);
+    peer.sendFrames(frame);
 }

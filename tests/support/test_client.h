@@ -1,22 +1,28 @@
 #pragma once
 
+#include "websocket/websocket_client.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QStringList>
 #include <QTest>
 #include <QUrl>
-#include <QWebSocket>
 
-// A plain WebSocket client, as a game would be, that records what the chat server sends it.
+// A plain WebSocket client, as a game would be, that records what the chat server sends it. It
+// speaks through the project's own client side of the protocol, which builds on every platform
+// the game does.
 class TestClient {
 public:
     static constexpr int waitLimitMs = 10000;
+    // Far above anything the chat server relays, so the client never refuses what it is sent.
+    static constexpr qint64 maxMessageBytes = qint64(64) << 20;
 
     explicit TestClient(const QUrl& url)
+        : m_socket(maxMessageBytes)
     {
-        QObject::connect(&m_socket, &QWebSocket::textMessageReceived, &m_socket,
+        QObject::connect(&m_socket, &WebSocketClient::textMessageReceived, &m_socket,
             [this](const QString& message) { m_received.append(message); });
-        QObject::connect(&m_socket, &QWebSocket::binaryMessageReceived, &m_socket,
+        QObject::connect(&m_socket, &WebSocketClient::binaryMessageReceived, &m_socket,
             [this](const QByteArray&) { ++m_binaryCount; });
         m_socket.open(url);
     }
@@ -24,14 +30,13 @@ public:
     TestClient(const TestClient&) = delete;
     TestClient& operator=(const TestClient&) = delete;
 
-    QWebSocket& socket() { return m_socket; }
+    WebSocketClient& socket() { return m_socket; }
     const QStringList& received() const { return m_received; }
     int binaryCount() const { return m_binaryCount; }
 
     bool waitUntilOpen()
     {
-        return QTest::qWaitFor(
-            [&] { return m_socket.state() == QAbstractSocket::ConnectedState; }, waitLimitMs);
+        return QTest::qWaitFor([&] { return m_socket.state() == WebSocketClient::State::open; }, waitLimitMs);
     }
 
     bool waitForReceived(int count)
@@ -41,13 +46,12 @@ public:
 
     bool waitUntilClosed()
     {
-        return QTest::qWaitFor(
-            [&] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, waitLimitMs);
+        return QTest::qWaitFor([&] { return m_socket.state() == WebSocketClient::State::ended; }, waitLimitMs);
     }
 
 private:
     QStringList m_received;
     int m_binaryCount = 0;
     // Declared last so it goes first, while the members its handlers write to still exist.
-    QWebSocket m_socket;
+    WebSocketClient m_socket;
 };

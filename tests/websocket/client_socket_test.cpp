@@ -4,7 +4,6 @@
 #include "websocket/websocket_frame.h"
 
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QTcpSocket>
 
 namespace {
@@ -64,7 +63,7 @@ TEST_F(ClientSocketTest, ANonWebSocketRequestIsRefusedWithAnHttpErrorAndLogged)
     EXPECT_EQ(server->clientCount(), 0);
     // The server goes on serving real clients.
     Clients clients = connectClients(1);
-    clients[0]->socket().sendTextMessage(QStringLiteral("still here"));
+    clients[0]->socket().sendText(QStringLiteral("still here"));
     ASSERT_TRUE(clients[0]->waitForReceived(1));
 }
 
@@ -100,19 +99,20 @@ TEST_F(ClientSocketTest, AFrameBreakingTheProtocolClosesThatClientWithCode1002)
     ASSERT_TRUE(waitForClientCount(1));
     EXPECT_EQ(logLinesWith({ QStringLiteral("disconnect #2"), QStringLiteral("dropped: unmasked frame from a client") }).size(), 1)
         << log.join(u'\n').toStdString();
-    others[0]->socket().sendTextMessage(QStringLiteral("on we go"));
+    others[0]->socket().sendText(QStringLiteral("on we go"));
     ASSERT_TRUE(others[0]->waitForReceived(1));
     EXPECT_FALSE(peer.received.contains("not masked"));
 }
 
-// A real client's ping is answered with its own payload.
+// A client's ping is answered with its own payload.
 TEST_F(ClientSocketTest, AClientsPingIsAnsweredWithItsPayload)
 {
-    Clients clients = connectClients(1);
-    QSignalSpy pongs(&clients[0]->socket(), &QWebSocket::pong);
-    clients[0]->socket().ping("are you there?");
-    ASSERT_TRUE(pongs.wait(TestClient::waitLimitMs));
-    EXPECT_EQ(pongs.first().at(1).toByteArray(), QByteArray("are you there?"));
+    BarePeer peer(server->url());
+    ASSERT_TRUE(peer.waitForConnected());
+    peer.socket.write(upgradeRequest);
+    ASSERT_TRUE(peer.waitForBytes("\r\n\r\n"));
+    peer.socket.write(maskedFrame(0x89, "are you there?"));
+    EXPECT_TRUE(peer.waitForBytes(pongFrame("are you there?")));
 }
 
 // A connection that never sends its upgrade request is cut once the handshake time is up,

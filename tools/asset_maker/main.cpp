@@ -2,6 +2,7 @@
 #include "icons.h"
 #include "picture.h"
 #include "style.h"
+#include "windows_icon.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +19,7 @@ struct Options {
     QString outputDir = QStringLiteral("assets/images");
     QString contactSheet;
     QString desktopIconDir;
+    QString windowsIconFile;
 };
 
 void fail(const QString& message)
@@ -42,9 +44,15 @@ bool parseOptions(const QStringList& args, Options* options)
                 return false;
             }
             options->desktopIconDir = args[i];
+        } else if (arg == QStringLiteral("--windows-icon")) {
+            if (++i >= args.size()) {
+                fail(QStringLiteral("--windows-icon needs a file name"));
+                return false;
+            }
+            options->windowsIconFile = args[i];
         } else if (arg.startsWith(QLatin1Char('-')) || haveOutput) {
             fail(QStringLiteral("unexpected argument '%1'\nusage: asset_maker [OUTPUT_DIR] "
-                                "[--contact-sheet FILE] [--desktop-icons DIR]")
+                                "[--contact-sheet FILE] [--desktop-icons DIR] [--windows-icon FILE]")
                      .arg(arg));
             return false;
         } else {
@@ -117,6 +125,21 @@ bool writeDesktopIcons(const QString& folder)
     return true;
 }
 
+// The same icon for a Windows program's resources, every size in one ICO file.
+bool writeWindowsIcon(const QString& path)
+{
+    std::vector<QImage> images;
+    for (const int size : windowsIconSizes)
+        images.push_back(storedForm(drawDesktopIcon(size)));
+    const QByteArray icon = windowsIcon(images);
+    QSaveFile file(path);
+    if (icon.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(icon) != icon.size() || !file.commit()) {
+        fail(QStringLiteral("cannot write %1: %2").arg(path, icon.isEmpty() ? QStringLiteral("no icon made") : file.errorString()));
+        return false;
+    }
+    return true;
+}
+
 PictureList drawEverything()
 {
     PictureList pictures;
@@ -160,6 +183,8 @@ int main(int argc, char** argv)
         && !writePng(makeContactSheet(pictures), options.contactSheet))
         return 1;
     if (!options.desktopIconDir.isEmpty() && !writeDesktopIcons(options.desktopIconDir))
+        return 1;
+    if (!options.windowsIconFile.isEmpty() && !writeWindowsIcon(options.windowsIconFile))
         return 1;
     std::printf("asset_maker: wrote %zu pictures to %s\n", pictures.size(),
         qPrintable(QDir::cleanPath(outputDir.absolutePath())));
