@@ -17,9 +17,10 @@ TUNNIX_WITH_FUZZ=1 scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTUNNIX_BUILD_FUZZ=ON -DTUNNIX_BUILD_TESTS=OFF -DTUNNIX_BUILD_BENCH=OFF >/dev/null
 parsers=()
+targets=$(cmake --build build-fuzz --target help)
 for name in websocket-reader websocket-handshake websocket-client-handshake relay-envelope server-options; do
   # The envelope target exists only where the server is built with Redis.
-  if cmake --build build-fuzz --target help | grep -q "^tunnix-fuzz-$name:"; then parsers+=("$name"); fi
+  if grep -q "^tunnix-fuzz-$name:" <<<"$targets"; then parsers+=("$name"); fi
 done
 cmake --build build-fuzz --target tunnix-fuzz-chat "${parsers[@]/#/tunnix-fuzz-}" -j2
 set +e
