@@ -165,7 +165,7 @@ TEST_F(ChatLineViewTest, OnlyRowsInViewKeepTheirLaidOutTextAfterABurst)
     // Lines with a character outside the quick measure's faces are laid out to be measured.
     constexpr int lines = 3000;
     for (int index = 0; index < lines; ++index)
-        peer().sendTextMessage(QStringLiteral("line %1 \u2603 of a burst").arg(index));
+        peer().sendText(QStringLiteral("line %1 \u2603 of a burst").arg(index));
     auto* list = page->chatList();
     // The list jumps to its newest row after the frame that listed it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->chatLines.size() == lines && newestRowShown(*list); }, 60'000));
