@@ -264,6 +264,8 @@ TEST(WebSocketClientTest, InteroperatesWithQtsWebSocketServer)
     QStringList received;
     QObject::connect(&server, &QWebSocketServer::newConnection, &server, [&] {
         peer = server.nextPendingConnection();
+        // An accepted connection has no owner until given one; the server takes it along.
+        peer->setParent(&server);
         QObject::connect(peer, &QWebSocket::textMessageReceived, peer, [&](const QString& text) {
             received.append(text);
             peer->sendTextMessage(text);
