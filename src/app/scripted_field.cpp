@@ -22,6 +22,10 @@ BlockType readmeKindAt(int column, int row)
     return mix[size_t((column + 2 * row) % 4)];
 }
 
+}
+
+namespace ScriptedField {
+
 // The draw that makes selectBlock() pick that kind: the middle of its share of [0, 1).
 double drawFor(BlockType kind)
 {
@@ -31,10 +35,6 @@ double drawFor(BlockType kind)
         low += weights[size_t(index)];
     return low + weights[size_t(blockTypeIndex(kind))] / 2.0;
 }
-
-}
-
-namespace ScriptedField {
 
 std::function<double()> readmeField()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/block_type.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -16,6 +18,9 @@ struct Choice {
     QString error;
 };
 Choice fromEnvironment();
+
+// The draw that makes the block field pick that kind: the middle of its share of [0, 1).
+double drawFor(BlockType kind);
 
 // "readme": a time box under the mole's landing place, a power box under it, then one wide
 // group of block1s; below, a mix in which no two touching blocks match.

@@ -25,15 +25,6 @@ private:
 
 }
 
-double drawFor(BlockType kind)
-{
-    static const std::array<double, blockTypeCount> weights = BlockManagerComponent().blockWeights;
-    double low = 0.0;
-    for (int index = 0; index < blockTypeIndex(kind); ++index)
-        low += weights[size_t(index)];
-    return low + weights[size_t(blockTypeIndex(kind))] / 2.0;
-}
-
 BlockManagerComponent::RandomSource layoutDraws(FieldLayout layout)
 {
     auto cell = std::make_shared<int>(0);

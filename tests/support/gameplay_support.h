@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/scripted_field.h"
+
 // Shared pieces of the gameplay tests: hand-made block fields, a recorder of bus events, a
 // recorder in place of the sound card, and ways to find components in a running game.
 
@@ -24,8 +26,8 @@
 // The kind of every cell: column index 0 to 5 (grid x + 3), row 0 to 99.
 using FieldLayout = std::function<BlockType(int column, int row)>;
 
-// A draw in the middle of the kind's share of [0, 1), so that selectBlock() picks that kind.
-double drawFor(BlockType kind);
+// The draw that picks that kind, as the game's own scripted runs make it.
+using ScriptedField::drawFor;
 
 // The draws that give a field the layout: each picks its cell's kind, in the order the field fills
 // its cells (row by row from the top, each row from left to right); a second field starts over.
