@@ -21,9 +21,11 @@ bash "$here/check_layout.sh" "$work/root" /usr games || problems=$((problems + 1
 [ ! -e "$work/root/usr/bin/tunnix" ] || problem "the game is in /usr/bin as well as /usr/games"
 
 depends="$(dpkg-deb -f "$deb" Depends)"
-for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6websockets6 libqt6multimedia6 libc6; do
+for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6multimedia6 libc6; do
   grep -q "\\b$library\\b" <<< "$depends" || problem "Depends lacks $library: $depends"
 done
+# The game and the chat server speak WebSocket through the project's own layer.
+! grep -q "libqt6websockets6" <<< "$depends" || problem "Depends names libqt6websockets6: $depends"
 grep -qx "/etc/default/tunnix-chat-server" "$work/control/conffiles" 2>/dev/null \
   || problem "/etc/default/tunnix-chat-server is not a conffile"
 for script in preinst postinst prerm postrm; do
