@@ -171,6 +171,17 @@ void GameView::deliverKey(QKeyEvent* event, KeyEventKind kind)
     const std::uint64_t logical = logicalKeyFor(event->key()).value_or(std::uint64_t(event->key()));
     m_game->onKeyEvent({ kind, logical });
     event->accept();
+    joinPendingPaint();
+}
+
+void GameView::joinPendingPaint()
+{
+    // With no paint pending the next frame takes these changes as it takes its own.
+    if (!m_paintPending || !isVisible())
+        return;
+    const QRegion changed = m_game->takeChangedRegion(size());
+    if (!changed.isEmpty())
+        update(changed);
 }
 
 void GameView::mousePressEvent(QMouseEvent* event)
@@ -180,6 +191,7 @@ void GameView::mousePressEvent(QMouseEvent* event)
         return;
     m_pressActive = true;
     m_game->tapDown(event->position());
+    joinPendingPaint();
 }
 
 void GameView::mouseReleaseEvent(QMouseEvent* event)
@@ -188,6 +200,7 @@ void GameView::mouseReleaseEvent(QMouseEvent* event)
         return;
     m_pressActive = false;
     m_game->tapUp(event->position());
+    joinPendingPaint();
 }
 
 void GameView::focusOutEvent(QFocusEvent* event)
@@ -197,5 +210,6 @@ void GameView::focusOutEvent(QFocusEvent* event)
     if (event->reason() == Qt::ActiveWindowFocusReason && m_pressActive) {
         m_pressActive = false;
         m_game->tapCancel();
+        joinPendingPaint();
     }
 }

@@ -73,6 +73,9 @@ protected:
 
 private:
     void deliverKey(QKeyEvent* event, KeyEventKind kind);
+    // After input changed the game between frames: while a frame's paint is still to come, what
+    // the input changed joins it, so that no paint shows the frame without the input.
+    void joinPendingPaint();
 
     std::unique_ptr<Game> m_game;
     std::unique_ptr<FrameCheck> m_frameCheck;

@@ -6,10 +6,9 @@
 # game to run out of time, hammers the arrow keys, checks that the one result popup stays alone
 # and that its button leads back to a clean menu. Any line on the game's standard error that is
 # not one of the machine's own (no sound device, no runtime directory) fails the run: Qt's
-# warnings write there. With TUNNIX_E2E_FRAME_CHECK=1 the game also checks every partially
-# repainted frame against the whole frame (TUNNIX_FRAME_CHECK=1) and reports a difference there;
-# in the real window it still finds one now and then (a region left unrepainted while the
-# camera stands still), which is not mended yet, so it is not part of the default run.
+# warnings write there. The game also checks every partially repainted frame against the whole
+# frame (TUNNIX_FRAME_CHECK=1) and reports a difference there, so a region left unrepainted fails
+# the run too; TUNNIX_E2E_FRAME_CHECK=0 leaves that check out.
 #
 # Usage: run_e2e.sh [--screen WIDTHxHEIGHT] [--time-out]
 #   --screen    the size of the virtual screen (default 1920x1080). Where the game's 1920x1080
@@ -210,7 +209,7 @@ pass "the chat server listens on ws://$chat_host:1974"
 # QT_QPA_PLATFORM is set to offscreen for the other tests; this one needs the real window.
 env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1 QT_AUTO_SCREEN_SCALE_FACTOR=0 QT_ENABLE_HIGHDPI_SCALING=0 \
   XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" TUNNIX_CHAT_HOST="$chat_host" \
-  TUNNIX_FRAME_CHECK="${TUNNIX_E2E_FRAME_CHECK:-0}" "$game_program" >"$work/game.log" 2>"$work/game-stderr.log" &
+  TUNNIX_FRAME_CHECK="${TUNNIX_E2E_FRAME_CHECK:-1}" "$game_program" >"$work/game.log" 2>"$work/game-stderr.log" &
 game_pid=$!
 started "$game_pid"
 

@@ -1,6 +1,8 @@
+#include "engine/camera_component.h"
 #include "engine/focus_node.h"
 #include "engine/frame_check.h"
 #include "engine/game_view.h"
+#include "engine/key_event.h"
 #include "engine/position_component.h"
 #include "engine/world.h"
 #include "support/recorder.h"
@@ -139,5 +141,62 @@ INSTANTIATE_TEST_SUITE_P(Faults, FrameCheckTest,
         CheckCase { "honest", [](World& world) { world.add(std::make_unique<HonestBox>()); },
             [](World& world) { firstOf<HonestBox>(world)->moveRight(); }, "", "" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every key sends its box a long way right, as a dig changes blocks away from the mole.
+class KeyedGame : public Game {
+public:
+    KeyedGame()
+        : Game(std::make_unique<CameraComponent>(Vector2 { 1920, 1050 }), std::make_unique<World>())
+    {
+    }
+    HonestBox* keyed = nullptr;
+
+    KeyEventResult onKeyEvent(const KeyEvent& event) override
+    {
+        if (event.kind != KeyEventKind::down)
+            return KeyEventResult::ignored;
+        keyed->setX(keyed->position().x + 400.0f);
+        return KeyEventResult::handled;
+    }
+};
+
+// In a real window a key can arrive after a frame's step and before that frame's paint event.
+// What the key changed is painted with that paint: a paint event never shows the frame's changes
+// without the key's (before, the key's box stayed where it was, drawn over by nothing, until the
+// next frame).
+TEST(FrameCheckInputTest, AKeyBetweenAFrameAndItsPaintIsPaintedWithIt)
+{
+    auto owned = std::make_unique<KeyedGame>();
+    KeyedGame& game = *owned;
+    auto ticking = std::make_unique<HonestBox>();
+    HonestBox* ticker = ticking.get();
+    auto keyedBox = std::make_unique<HonestBox>();
+    keyedBox->setY(400.0f);
+    game.keyed = keyedBox.get();
+    game.world()->add(std::move(ticking));
+    game.world()->add(std::move(keyedBox));
+    FocusNode focus;
+    GameView view(std::move(owned), focus);
+    view.setLoopRunning(false);
+    view.resize(960, 525);
+    QStringList messages;
+    view.setFrameCheck([&messages](const QString& message) { messages.append(message); });
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.advance(1.0 / 60.0, GameView::Paint::now);
+    for (int frame = 0; frame < 3; ++frame) {
+        ticker->moveRight();
+        view.advance(1.0 / 60.0, GameView::Paint::later);
+        QTest::keyClick(&view, Qt::Key_Down);
+        QCoreApplication::processEvents();
+    }
+    // A frame after the last key, with nothing else changed, has nothing of the keys left to do.
+    view.advance(1.0 / 60.0, GameView::Paint::now);
+    EXPECT_GE(view.frameCheck()->framesChecked(), 4);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_FLOAT_EQ(game.keyed->position().x, 300.0f + 3 * 400.0f);
+}
 
 }

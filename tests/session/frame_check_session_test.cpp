@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace {
 
@@ -78,9 +79,16 @@ protected:
         for (int index = 0; index < count; ++index)
             view->advance(dt, GameView::Paint::now);
     }
+    // As in a real window, input lands after a frame's step and before that frame's paint.
+    void betweenStepAndPaint(const std::function<void()>& input)
+    {
+        view->advance(1.0 / 20.0, GameView::Paint::later);
+        input();
+        QCoreApplication::processEvents();
+    }
     void key(Qt::Key arrow, int settleFrames = 3)
     {
-        QTest::keyClick(view.get(), arrow);
+        betweenStepAndPaint([&] { QTest::keyClick(view.get(), arrow); });
         frames(settleFrames);
     }
     void click(QPointF viewPoint, bool world)
@@ -90,7 +98,7 @@ protected:
         if (world)
             point = viewPoint - camera.position().toPointF() + camera.resolution().toPointF() / 2.0;
         const QPointF pane = camera.viewRect(view->size()).topLeft() + point * camera.viewScale(view->size());
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, pane.toPoint());
+        betweenStepAndPaint([&] { QTest::mouseClick(view.get(), Qt::LeftButton, {}, pane.toPoint()); });
     }
     GamePage* startGame(FieldLayout layout)
     {
