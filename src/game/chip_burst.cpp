@@ -98,6 +98,9 @@ void ChipBurst::update(double dt)
 {
     m_age += dt;
     if (m_age >= lifetime) {
+        // Drawn as nothing from here on: this frame repaints where the last chips were, before
+        // a repaint of something nearby makes the burst forget where that was.
+        markChanged();
         removeFromParent();
         return;
     }

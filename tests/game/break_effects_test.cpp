@@ -1,10 +1,14 @@
 #include "engine/camera_component.h"
+#include "engine/focus_node.h"
+#include "engine/frame_check.h"
+#include "engine/game_view.h"
 #include "game/block_component.h"
 #include "game/bonus_rise.h"
 #include "game/break_effects.h"
 #include "game/chip_burst.h"
 #include "support/gameplay_support.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -52,6 +56,32 @@ TEST_F(BreakEffectsTest, ABlockBreakingInViewThrowsOneBurstOfItsColourFromItsCen
     frame(0.02);
     EXPECT_TRUE(bursts().empty()) << "gone within half a second";
     EXPECT_EQ(findAll<BlockComponent>(*field).size(), 600u) << "while the block still fades";
+}
+
+// In a window at the frame timer's steps: the frame a burst ends on erases its last chips, and
+// every frame of the break equals the same frame drawn whole. (The block's fade repaints its
+// cell every frame; a burst that ended without saying so was drawn again there as nothing and
+// forgot where its last faint chips were, which then stayed on screen.)
+TEST_F(BreakEffectsTest, ABreakInAWindowLeavesNoChipBehind)
+{
+    BlockManagerComponent* field = makeField(rowsLayout({ "121212", "212121" }));
+    Game& running = *game;
+    FocusNode focus;
+    GameView view(std::move(game), focus);
+    view.setLoopRunning(false);
+    view.resize(960, 525);
+    QStringList faults;
+    view.setFrameCheck([&faults](const QString& message) { faults.append(message); });
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.advance(0.0, GameView::Paint::now);
+    ASSERT_TRUE(field->hitBlock({ -2.0f, 0.0f }, 100));
+    // 0.64 s: past the burst's end and the block's fade.
+    for (int frame = 0; frame < 40; ++frame)
+        view.advance(0.016, GameView::Paint::now);
+    EXPECT_TRUE(findAll<ChipBurst>(*running.world()).empty());
+    EXPECT_GT(view.frameCheck()->framesChecked(), 25);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
 // Every kind's chips are its own picture, and every picture is shipped.

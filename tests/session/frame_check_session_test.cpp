@@ -74,6 +74,9 @@ protected:
 
     void TearDown() override { ControlsHint::forgetShownForTests(); }
 
+    // The window's frame timer.
+    static constexpr double windowFrame = 0.016;
+
     void frames(int count, double dt = 1.0 / 20.0)
     {
         for (int index = 0; index < count; ++index)
@@ -82,11 +85,19 @@ protected:
     // As in a real window, input lands after a frame's step and before that frame's paint.
     void betweenStepAndPaint(const std::function<void()>& input)
     {
-        view->advance(1.0 / 20.0, GameView::Paint::later);
+        view->advance(windowFrame, GameView::Paint::later);
         input();
         QCoreApplication::processEvents();
     }
+    // After a key the game runs at the window's pace (three of its frames for each frame of
+    // 1/20 s asked for): what ends or fades within a few frames ends as a player sees it.
     void key(Qt::Key arrow, int settleFrames = 3)
+    {
+        betweenStepAndPaint([&] { QTest::keyClick(view.get(), arrow); });
+        frames(settleFrames * 3, windowFrame);
+    }
+    // The same at 1/20 s a frame: a long dig in a third of the frames.
+    void quickKey(Qt::Key arrow, int settleFrames)
     {
         betweenStepAndPaint([&] { QTest::keyClick(view.get(), arrow); });
         frames(settleFrames);
@@ -216,7 +227,7 @@ TEST_F(FrameCheckSessionTest, ASecondGameToItsSuccessDrawsEveryFrameAsAWholeFram
     frames(10);
     EventBus::instance().publish(QStringLiteral("AddAttackPower"), 20);
     for (int press = 0; press < 400 && !game->isGameOver; ++press)
-        key(Qt::Key_Down, 2);
+        quickKey(Qt::Key_Down, 2);
     ASSERT_TRUE(game->moleCharacter->isSuccess);
     stage = "second game: success popup";
     frames(20);
