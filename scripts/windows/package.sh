@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Lays out the Windows game as a player gets it, in build-windows/package/Tunnix: tunnix.exe, the
-# Qt and mingw-w64 DLLs it loads, Qt's plugins for the Windows platform, its style and Media
+# Lays out the Windows game as a player gets it, in build-windows/package/Tunnix: tunnix.exe and
+# the chat server tunnix-chat-server.exe (a console program, without Redis), the Qt and mingw-w64
+# DLLs they load, Qt's plugins for the Windows platform, its style and Media
 # Foundation sound, and assets/, all stripped; checks with objdump that every DLL a file imports
 # is there or part of Windows; then makes the portable zip and the NSIS installer beside it.
 #
@@ -21,7 +22,7 @@ mkdir -p "$folder"
 
 mingw=x86_64-w64-mingw32
 dll_of() { "$mingw-g++-posix" -print-file-name="$1"; }
-cp build-windows/bin/tunnix.exe "$folder/"
+cp build-windows/bin/tunnix.exe build-windows/bin/tunnix-chat-server.exe "$folder/"
 for module in Core Gui Widgets Network Multimedia Concurrent; do
   cp "$qt_prefix/bin/Qt6$module.dll" "$folder/"
 done

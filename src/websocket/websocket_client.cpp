@@ -24,10 +24,12 @@ WebSocketClient::WebSocketClient(qint64 maxMessageBytes, QObject* parent)
     m_tcp->setReadBufferSize(maxMessageBytes + readSlack);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (m_state == State::opening)
-            fail(QStringLiteral("no answer to the upgrade request"));
-        else
+        if (m_state != State::opening) {
             abort();
+            return;
+        }
+        if (!catchUpOnOpening())
+            fail(QStringLiteral("no answer to the upgrade request"));
     });
     connect(m_tcp, &QTcpSocket::connected, this, &WebSocketClient::sendRequest);
     connect(m_tcp, &QTcpSocket::readyRead, this, &WebSocketClient::readBytes);
@@ -67,7 +69,7 @@ void WebSocketClient::open(const QUrl& url)
         m_tcp->connectToHost(url.host(), quint16(url.port(80)));
     m_insideOpen = false;
     if (m_state == State::opening)
-        m_timer.start(handshakeTimeoutMs);
+        m_timer.start(m_handshakeTimeoutMs);
 }
 
 void WebSocketClient::sendText(const QString& text)
@@ -109,6 +111,30 @@ void WebSocketClient::sendRequest()
 {
     m_key = WebSocketClientHandshake::newKey();
     m_tcp->write(WebSocketClientHandshake::request(m_url, m_key));
+    // The server's time to answer runs from here, whatever the connecting took.
+    m_timer.start(m_handshakeTimeoutMs);
+}
+
+bool WebSocketClient::catchUpOnOpening()
+{
+    // After the thread was busy for longer than the limit, the timer and the socket's news wait
+    // in the same turn of the event loop, and the timer may be seen first.
+    if (m_tcp->state() == QAbstractSocket::ConnectingState) {
+        // Made meanwhile, the connection is reported now, and connected() sends the request;
+        // still under way after the whole limit, it is given up here.
+        m_tcp->waitForConnected(0);
+        return m_timer.isActive();
+    }
+    if (m_tcp->state() != QAbstractSocket::ConnectedState)
+        return false;
+    {
+        // Only what has come already: that nothing more has is not the socket's error.
+        const QSignalBlocker quiet(m_tcp);
+        m_tcp->waitForReadyRead(0);
+    }
+    if (m_tcp->bytesAvailable() > 0)
+        readBytes();
+    return m_state != State::opening;
 }
 
 void WebSocketClient::readBytes()

@@ -35,6 +35,9 @@ public:
     WebSocketClient(const WebSocketClient&) = delete;
     WebSocketClient& operator=(const WebSocketClient&) = delete;
 
+    // How long the server has to answer the upgrade request (handshakeTimeoutMs unless set).
+    void setHandshakeTimeout(int milliseconds) { m_handshakeTimeoutMs = milliseconds; }
+
     // Starts connecting; only once per client.
     void open(const QUrl& url);
     // One text message; nothing is sent unless the connection is open.
@@ -60,6 +63,9 @@ signals:
     void ended();
 
 private:
+    // Takes in what the socket got while the thread was busy (the connection made, the answer
+    // come); true when that moved the opening on.
+    bool catchUpOnOpening();
     void sendRequest();
     void readBytes();
     void readHandshake();
@@ -72,6 +78,7 @@ private:
     QTcpSocket* m_tcp;
     WebSocketReader m_reader;
     QTimer m_timer;
+    int m_handshakeTimeoutMs = handshakeTimeoutMs;
     QUrl m_url;
     QByteArray m_key;
     QByteArray m_response;

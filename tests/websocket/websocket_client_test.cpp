@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 #include <vector>
@@ -221,6 +222,35 @@ TEST(WebSocketClientTest, ServerFaultsEndTheConnectionWithTheirCode)
 
 // Opening never reports from inside open(): the caller may still be setting up. A refused port, a
 // refused upgrade and an upgrade that does not answer the key each end the connection once.
+// A thread kept busy for longer than the handshake limit (a slow start-up: fonts, pictures, a
+// virus scanner) finds the connection made and the server's answer waiting when it looks again.
+// The connection opens: the limit is the server's time to answer the request, and the request
+// only goes out once the thread sees the connection. (Before, the limit ran from open() and
+// expired during the thread's own wait: "no answer to the upgrade request".)
+TEST(WebSocketClientTest, AThreadBusyPastTheLimitStillOpens)
+{
+    ScriptedServer server;
+    Client client;
+    client.socket.setHandshakeTimeout(200);
+    client.socket.open(server.url());
+    QThread::msleep(600);
+    ASSERT_TRUE(client.waitOpened()) << qPrintable(client.socket.errorString());
+    EXPECT_EQ(client.ended.size(), 0);
+    ASSERT_TRUE(server.waitForUpgrade());
+
+    // A server that never answers is still given up on, the limit after the request.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    Client waiting;
+    waiting.socket.setHandshakeTimeout(200);
+    waiting.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(silent.serverPort())));
+    QThread::msleep(600);
+    ASSERT_TRUE(waiting.waitEnded());
+    EXPECT_EQ(waiting.opened.size(), 0);
+    EXPECT_TRUE(waiting.socket.errorString().contains(QLatin1String("no answer to the upgrade request")))
+        << qPrintable(waiting.socket.errorString());
+}
+
 TEST(WebSocketClientTest, FailedOpeningsAreReportedOnceAndLater)
 {
     QTcpServer closed;
