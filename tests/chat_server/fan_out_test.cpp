@@ -112,23 +112,27 @@ TEST_F(FanOutTest, EveryPeerGetsEveryLineInOrderAlsoAfterItsBytesHadToWait)
     slow.socket.setReadBufferSize(1024);
     ClientSocket& slowSocket = *sockets[37];
 
-    constexpr int lines = 400;
+    // At least 400 lines, and on until the slow peer's bytes have waited in Qt's buffer for 50 of
+    // them: how much the system takes before that depends on the machine (and on how fast the
+    // test runs, under a sanitizer say).
+    constexpr int leastLines = 400;
+    constexpr int mostLines = 5000;
+    int lines = 0;
     int waitedInQt = 0;
-    for (int i = 0; i < lines; ++i) {
-        const QByteArray line = QByteArray::number(i).rightJustified(6, '0') + QByteArray(300, char('a' + i % 26));
+    for (; lines < mostLines && (lines < leastLines || waitedInQt < 50); ++lines) {
+        const QByteArray line = QByteArray::number(lines).rightJustified(6, '0') + QByteArray(300, char('a' + lines % 26));
         // A crowd of 2 sends every batch through both threads.
         fanOut(textFrame(line), sockets, 2);
         waitedInQt += slowSocket.bytesToWrite() > 0 ? 1 : 0;
         QCoreApplication::processEvents();
     }
-    // The slow peer's bytes did wait in Qt's buffer for some of the lines.
-    EXPECT_GT(waitedInQt, 0);
+    ASSERT_GE(waitedInQt, 50) << "the slow peer's bytes never had to wait in Qt's buffer in " << lines << " lines";
     slow.reading = true;
     slow.socket.setReadBufferSize(0);
     slow.take();
 
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return std::all_of(peers.begin(), peers.end(), [](const auto& peer) { return peer->lines.size() >= size_t(lines); }); },
+        [&] { return std::all_of(peers.begin(), peers.end(), [&](const auto& peer) { return peer->lines.size() >= size_t(lines); }); },
         waitLimitMs));
     for (size_t p = 0; p < peers.size(); ++p) {
         ASSERT_EQ(peers[p]->lines.size(), size_t(lines)) << "peer " << p;
