@@ -123,7 +123,8 @@ SpritePtr Images::load(const QString& fileName)
         decoding.waitForFinished();
         return adopt(fileName, decoding.result());
     }
-    return adopt(fileName, decode(pathOf(fileName), {}));
+    const PlannedPicture* planned = planFor(fileName);
+    return adopt(fileName, decode(pathOf(fileName), planned ? plannedPixels(*planned) : QSize()));
 }
 
 SpritePtr Images::adopt(const QString& fileName, const Decoded& decoded)
@@ -155,7 +156,7 @@ void Images::planDrawnSizes(const std::vector<PlannedPicture>& plan)
 
 bool Images::isPlanned(const QString& fileName) const
 {
-    return std::any_of(m_plan.begin(), m_plan.end(), [&](const PlannedPicture& picture) { return picture.fileName == fileName; });
+    return planFor(fileName) != nullptr;
 }
 
 void Images::setDrawScale(double devicePixelsPerGamePixel)
@@ -171,11 +172,53 @@ void Images::startPlannedDecoding()
     if (!(m_drawScale > 0.0))
         return;
     for (const PlannedPicture& planned : m_plan) {
-        // The same rounding as the drawing uses, so the copy made now is the one asked for.
-        const QSize pixels(std::max(1, int(std::lround(planned.drawnSize.width() * m_drawScale))),
-            std::max(1, int(std::lround(planned.drawnSize.height() * m_drawScale))));
-        startDecoding(planned.fileName, pixels);
+        if (planned.whenAsked)
+            startCheck(planned.fileName);
+        else
+            startDecoding(planned.fileName, plannedPixels(planned));
     }
+}
+
+void Images::startCheck(const QString& fileName)
+{
+    QObject* handOver = receiver();
+    if (!handOver || m_cache.contains(fileName) || m_checks.contains(fileName))
+        return;
+    // Qt's PNG reader scales down row by row: every row is decoded, a few are held.
+    constexpr QSize tiny(16, 16);
+    const quint64 id = ++m_lastDecodingId;
+    QFuture<Decoded> checking = QtConcurrent::run(&Images::decode, pathOf(fileName), tiny);
+    m_checks.insert(fileName, { checking, id });
+    checking.then(handOver, [fileName, id](const Decoded& decoded) {
+        Images& images = Images::instance();
+        const auto running = images.m_checks.find(fileName);
+        if (running == images.m_checks.end() || running->id != id)
+            return;
+        images.m_checks.erase(running);
+        images.endCheck(decoded);
+    });
+}
+
+void Images::endCheck(const Decoded& decoded)
+{
+    if (!decoded.error.isEmpty())
+        fail(decoded.error);
+}
+
+QSize Images::plannedPixels(const PlannedPicture& planned) const
+{
+    if (!(m_drawScale > 0.0))
+        return {};
+    // The same rounding as the drawing uses, so the copy made now is the one asked for.
+    return QSize(std::max(1, int(std::lround(planned.drawnSize.width() * m_drawScale))),
+        std::max(1, int(std::lround(planned.drawnSize.height() * m_drawScale))));
+}
+
+const PlannedPicture* Images::planFor(const QString& fileName) const
+{
+    const auto found = std::find_if(m_plan.begin(), m_plan.end(),
+        [&](const PlannedPicture& picture) { return picture.fileName == fileName; });
+    return found == m_plan.end() ? nullptr : &*found;
 }
 
 void Images::decodeSoon(const QStringList& fileNames)
@@ -222,6 +265,12 @@ void Images::finishDecoding()
         const QString fileName = m_decoding.constBegin().key();
         load(fileName);
     }
+    while (!m_checks.isEmpty()) {
+        const QString fileName = m_checks.constBegin().key();
+        QFuture<Decoded> checking = m_checks.take(fileName).future;
+        checking.waitForFinished();
+        endCheck(checking.result());
+    }
 }
 
 QImage Images::decodeAgain(const QString& fileName, QSize pixels)
@@ -256,6 +305,7 @@ void Images::clear()
     m_plan.clear();
     // A decoding under way still finishes; its result finds no entry here and is dropped.
     m_decoding.clear();
+    m_checks.clear();
     m_drawScale = 0.0;
     m_decodedAgain = 0;
 }

@@ -71,6 +71,9 @@ using SpritePtr = std::shared_ptr<const Sprite>;
 struct PlannedPicture {
     QString fileName;
     QSizeF drawnSize;
+    // Decoded (at the drawn size) only when it is asked for, not ahead with the others: a large
+    // picture shown seldom and briefly, whose memory is not held while it is not on screen.
+    bool whenAsked = false;
 };
 
 // The image cache, keyed by file name inside one folder. Each file is decoded once, into the
@@ -100,7 +103,7 @@ public:
     void decodeSoon(const QStringList& fileNames);
     // Hands every finished or running decoding to the cache now (tests and benchmarks).
     void finishDecoding();
-    bool isDecoding() const { return !m_decoding.isEmpty(); }
+    bool isDecoding() const { return !m_decoding.isEmpty() || !m_checks.isEmpty(); }
 
     // Told, with a message naming the file, about a picture that cannot be decoded after all.
     void setFailureHandler(std::function<void(const QString&)> handler) { m_failureHandler = std::move(handler); }
@@ -133,7 +136,13 @@ private:
     Images() = default;
     static Decoded decode(const QString& path, QSize pixels);
     void startPlannedDecoding();
+    // The device pixels a planned picture is drawn at; invalid when it is not planned or the
+    // scale is not known yet.
+    QSize plannedPixels(const PlannedPicture& planned) const;
+    const PlannedPicture* planFor(const QString& fileName) const;
     void startDecoding(const QString& fileName, QSize pixels);
+    void startCheck(const QString& fileName);
+    void endCheck(const Decoded& decoded);
     bool isPlanned(const QString& fileName) const;
     SpritePtr adopt(const QString& fileName, const Decoded& decoded);
     void fail(const QString& message);
@@ -144,6 +153,9 @@ private:
     // In the order given: the pictures needed soonest come first.
     std::vector<PlannedPicture> m_plan;
     QHash<QString, Decoding> m_decoding;
+    // Pictures decoded only when asked for are read through once ahead, at a tiny size, so that
+    // a file whose pixels cannot be decoded is found at start-up all the same.
+    QHash<QString, Decoding> m_checks;
     quint64 m_lastDecodingId = 0;
     double m_drawScale = 0.0;
     int m_decodedAgain = 0;

@@ -30,6 +30,11 @@ void GamePopup::onLoad()
     add(std::move(button));
 }
 
+void GamePopup::onRemove()
+{
+    Images::instance().forget(imageName);
+}
+
 void GamePopup::leave()
 {
     // Two releases can arrive before the next lifecycle step carries out the removal; only the

@@ -28,4 +28,6 @@ public:
 
 protected:
     void onLoad() override;
+    // The image cache lets go of the result picture; the popup's own sprite goes with the popup.
+    void onRemove() override;
 };

@@ -30,8 +30,10 @@ std::vector<PlannedPicture> gamePictureSizes()
     for (const char* state : { "sound_on.png", "sound_off.png" })
         sizes.push_back({ QString::fromLatin1(state), { SoundToggle::side, SoundToggle::side } });
     // The result picture keeps the popup's proportions at a height of 960, as the popup draws it.
+    // Each is decoded when its popup shows, and let go when the popup has gone: one of them is
+    // seen once a game, for a few seconds.
     const float pictureWidth = float(960.0 * (double(GamePopup::popupWidth) / double(GamePopup::popupHeight)));
     for (const char* result : { "game_over.png", "game_success.png" })
-        sizes.push_back({ QString::fromLatin1(result), { pictureWidth, 960.0 } });
+        sizes.push_back({ QString::fromLatin1(result), { pictureWidth, 960.0 }, true });
     return sizes;
 }

@@ -252,8 +252,11 @@ struct CaseResult {
     QString why;
 };
 
-// After close frames have gone both ways the server must close TCP at once.
-constexpr int promptCloseMs = 300;
+// After close frames have gone both ways the server must close TCP at once. The bound leaves
+// room for a machine busy with other work (a 4 MiB echo took 347 ms to close under load 7), and
+// stays below the 1 s the server waits for a close that is not answered, so a server that
+// waited for that instead is still told apart.
+constexpr int promptCloseMs = 700;
 
 QByteArray frame(int firstByte, QByteArrayView payload)
 {

@@ -112,6 +112,44 @@ TEST_F(ImagesTest, APlannedPictureIsDecodedAtItsDrawnSizeAwayFromTheGuiThreadAnd
     EXPECT_TRUE(failures.isEmpty());
 }
 
+// A picture planned to be decoded when asked for is not held ahead with the others, yet its
+// pixels are read through once (a file that cannot be decoded is still found early). Asked for,
+// it is decoded at its drawn size, with the same pixels as the others, and keeps no original;
+// forgotten, the cache holds nothing of it.
+TEST_F(ImagesTest, APictureDecodedWhenAskedIsCheckedAheadAndDecodedAtItsDrawnSizeWhenAsked)
+{
+    images.planDrawnSizes({ { QStringLiteral("opaque.png"), { 100, 50 }, true }, { QStringLiteral("clear.png"), { 60, 60 } } });
+    images.setDrawScale(0.5);
+    ASSERT_TRUE(handedOver());
+    EXPECT_TRUE(images.holds(QStringLiteral("clear.png")));
+    EXPECT_FALSE(images.holds(QStringLiteral("opaque.png"))) << "not decoded ahead";
+
+    const SpritePtr opaque = images.load(QStringLiteral("opaque.png"));
+    EXPECT_TRUE(opaque->image().isNull()) << "no original kept";
+    const QImage wholeThenScaled = QImage(folder.filePath(QStringLiteral("opaque.png")))
+                                       .convertToFormat(QImage::Format_RGB32)
+                                       .scaled(50, 25, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_EQ(opaque->pixmapAt({ 50, 25 }).toImage().convertToFormat(QImage::Format_RGB32), wholeThenScaled);
+    EXPECT_EQ(images.decodedAgainCount(), 0);
+    images.forget(QStringLiteral("opaque.png"));
+    EXPECT_FALSE(images.holds(QStringLiteral("opaque.png")));
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+
+    // Pixels that cannot be decoded are reported by the check, before anyone asks.
+    images.clear();
+    QFile broken(folder.filePath(QStringLiteral("opaque.png")));
+    ASSERT_TRUE(broken.open(QIODevice::ReadWrite));
+    broken.seek(broken.size() / 2);
+    broken.write(QByteArray(64, '\x5a'));
+    broken.close();
+    images.planDrawnSizes({ { QStringLiteral("opaque.png"), { 100, 50 }, true } });
+    images.setDrawScale(0.5);
+    ASSERT_TRUE(handedOver());
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.first().contains(QLatin1String("opaque.png"))) << failures.first().toStdString();
+    EXPECT_FALSE(images.holds(QStringLiteral("opaque.png")));
+}
+
 TEST_F(ImagesTest, APictureAskedForWhileItIsDecodedIsWaitedFor)
 {
     images.planDrawnSizes({ { QStringLiteral("opaque.png"), { 100, 50 } } });

@@ -1,4 +1,5 @@
 #include "components/game_rect_button.h"
+#include "engine/images.h"
 #include "engine/sprite_component.h"
 #include "game/game_page.h"
 #include "game/game_popup.h"
@@ -76,6 +77,7 @@ TEST_F(GamePopupTest, ButtonLeadsBackToANewMainMenu)
     game.frame.camera()->moveTo({ 0, 8000 });
     GamePopup* popup = showPopup(QStringLiteral("game_over.png"));
     ASSERT_EQ(game.frame.camera()->position(), (Vector2 { 0, 8000 }));
+    EXPECT_TRUE(Images::instance().holds(QStringLiteral("game_over.png")));
 
     game.press(buttonCentre, buttonCentre);
     EXPECT_EQ(mainMenu.calls, 1);
@@ -84,6 +86,8 @@ TEST_F(GamePopupTest, ButtonLeadsBackToANewMainMenu)
     EXPECT_TRUE(popups().empty());
     EXPECT_TRUE(game.screens<GamePage>().empty());
     EXPECT_EQ(game.screens<MainMenuPage>().size(), 1u);
+    // The result picture is not held once its popup has gone (it is decoded again next time).
+    EXPECT_FALSE(Images::instance().holds(QStringLiteral("game_over.png")));
     (void)popup;
 }
 
