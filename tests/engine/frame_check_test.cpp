@@ -5,6 +5,7 @@
 #include "engine/key_event.h"
 #include "engine/position_component.h"
 #include "engine/world.h"
+#include "support/checked_view.h"
 #include "support/recorder.h"
 #include "support/test_support.h"
 
@@ -82,14 +83,10 @@ TEST_P(FrameCheckTest, NamesTheComponentOfTheFirstDifference)
     std::unique_ptr<Game> game = makePlainGame();
     World& world = *game->world();
     GetParam().build(world);
-    FocusNode focus;
-    GameView view(std::move(game), focus);
-    view.setLoopRunning(false);
-    view.resize(960, 525);
-    QStringList messages;
-    view.setFrameCheck([&messages](const QString& message) { messages.append(message); });
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    CheckedView checked(std::move(game));
+    GameView& view = checked.view;
+    const QStringList& messages = checked.messages;
+    ASSERT_TRUE(checked.show());
     for (int frame = 0; frame < 6; ++frame) {
         if (frame > 0 && GetParam().play)
             GetParam().play(world);
@@ -175,16 +172,10 @@ TEST(FrameCheckInputTest, AKeyBetweenAFrameAndItsPaintIsPaintedWithIt)
     game.keyed = keyedBox.get();
     game.world()->add(std::move(ticking));
     game.world()->add(std::move(keyedBox));
-    FocusNode focus;
-    GameView view(std::move(owned), focus);
-    view.setLoopRunning(false);
-    view.resize(960, 525);
-    QStringList messages;
-    view.setFrameCheck([&messages](const QString& message) { messages.append(message); });
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    CheckedView checked(std::move(owned));
+    GameView& view = checked.view;
+    const QStringList& messages = checked.messages;
+    ASSERT_TRUE(checked.show(true));
     view.advance(1.0 / 60.0, GameView::Paint::now);
     for (int frame = 0; frame < 3; ++frame) {
         ticker->moveRight();

@@ -1,14 +1,11 @@
 #include "engine/camera_component.h"
-#include "engine/focus_node.h"
-#include "engine/frame_check.h"
-#include "engine/game_view.h"
 #include "game/block_component.h"
 #include "game/bonus_rise.h"
 #include "game/break_effects.h"
 #include "game/chip_burst.h"
+#include "support/checked_view.h"
 #include "support/gameplay_support.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -66,14 +63,10 @@ TEST_F(BreakEffectsTest, ABreakInAWindowLeavesNoChipBehind)
 {
     BlockManagerComponent* field = makeField(rowsLayout({ "121212", "212121" }));
     Game& running = *game;
-    FocusNode focus;
-    GameView view(std::move(game), focus);
-    view.setLoopRunning(false);
-    view.resize(960, 525);
-    QStringList faults;
-    view.setFrameCheck([&faults](const QString& message) { faults.append(message); });
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    CheckedView checked(std::move(game));
+    GameView& view = checked.view;
+    const QStringList& faults = checked.messages;
+    ASSERT_TRUE(checked.show());
     view.advance(0.0, GameView::Paint::now);
     ASSERT_TRUE(field->hitBlock({ -2.0f, 0.0f }, 100));
     // 0.64 s: past the burst's end and the block's fade.
