@@ -46,6 +46,10 @@ wineserver -w
 [ -f "$installed/assets/fonts/NanumSquareRoundEB.ttf" ] || fail "the install has no assets folder"
 [ -f "$start_menu_entry" ] || fail "the install made no Start-menu entry ($start_menu_entry)"
 registry=$(wine reg query "$uninstall_key" 2>/dev/null | tr -d '\r')
+# Wine's server and its desktop outlive the last program for a few seconds. Started without a
+# display, they would take in the game too, whose windows would then go nowhere: the game starts
+# only once they have gone.
+wineserver -w
 for value in "DisplayName    REG_SZ    Tunnix" "Publisher    REG_SZ    Tunnix developers" "DisplayVersion    REG_SZ    "; do
   grep -Fq "$value" <<<"$registry" || fail "the installed-programs entry lacks '$value': $registry"
 done

@@ -11,6 +11,11 @@
 #include "platform/records.h"
 #include "platform/sound_effects.h"
 
+void MainMenuPage::onRemove()
+{
+    Images::instance().forget(QStringLiteral("main_page_background.png"));
+}
+
 void MainMenuPage::onLoad()
 {
     const GameFunction& text = GameFunction::instance();

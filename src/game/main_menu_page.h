@@ -13,6 +13,9 @@ public:
 
 protected:
     void onLoad() override;
+    // The image cache lets go of the background while a game is played; the next menu decodes
+    // it again, at the size it is drawn at.
+    void onRemove() override;
 
 private:
     // Puts the record plaque and the sound switch on the background picture.

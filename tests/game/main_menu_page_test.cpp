@@ -1,4 +1,5 @@
 #include "components/game_rect_button.h"
+#include "engine/images.h"
 #include "engine/sprite_component.h"
 #include "engine/text_component.h"
 #include "game/game_page.h"
@@ -61,6 +62,8 @@ TEST_P(MainMenuPagePressTest, StartsAGameOnlyForAPressReleasedOverTheButton)
     game.frame.step(0.0);
     EXPECT_EQ(game.screens<GamePage>().size(), size_t(GetParam().games));
     EXPECT_EQ(game.screens<MainMenuPage>().size(), size_t(1 - GetParam().games));
+    // While a game is played the cache does not hold the menu's background.
+    EXPECT_EQ(Images::instance().holds(QStringLiteral("main_page_background.png")), GetParam().games == 0);
 }
 
 const QPointF centre = ScreensFrame::canvasOfWorld(0, 300);
