@@ -9,6 +9,8 @@
 #include "x_server.h"
 
 #include <QThread>
+#include <algorithm>
+#include <functional>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -55,6 +57,28 @@ void launchWithLiveChat(benchmark::State& state)
             Stats::median(painted), Stats::percentile(painted, 0.0), Stats::maximum(painted)));
 }
 
+// What holds the resident memory, for the report: "libraries_mib=... files_mib=... shared_mib=...
+// anonymous_mib=..." and the largest libraries.
+QString residentPartsText(const GameUnderX& game)
+{
+    const auto parts = residentParts(game.pid());
+    if (!parts)
+        return QStringLiteral("parts=unavailable");
+    QString text = QStringLiteral("libraries_mib=%1 files_mib=%2 shared_mib=%3 anonymous_mib=%4 largest_libraries=")
+                       .arg(double(parts->libraries) / mebibyte, 0, 'f', 1)
+                       .arg(double(parts->files) / mebibyte, 0, 'f', 1)
+                       .arg(double(parts->shared) / mebibyte, 0, 'f', 1)
+                       .arg(double(parts->anonymous) / mebibyte, 0, 'f', 1);
+    QList<std::pair<long long, QByteArray>> libraries;
+    for (auto it = parts->byLibrary.cbegin(); it != parts->byLibrary.cend(); ++it)
+        libraries.append({ it.value(), it.key() });
+    std::sort(libraries.begin(), libraries.end(), std::greater<>());
+    QStringList largest;
+    for (qsizetype index = 0; index < std::min<qsizetype>(8, libraries.size()); ++index)
+        largest.append(QStringLiteral("%1:%2").arg(QString::fromUtf8(libraries[index].second)).arg(double(libraries[index].first) / mebibyte, 0, 'f', 1));
+    return text + largest.join(u',');
+}
+
 int gamesToPlay()
 {
     bool ok = false;
@@ -83,6 +107,7 @@ void memoryOverGames(benchmark::State& state)
         QThread::sleep(1);
         const double startPeak = mebibytes(game, "VmHWM");
         const double menuRss = mebibytes(game, "VmRSS");
+        const QString menuParts = residentPartsText(game);
         double firstGamePeak = -1.0;
         double firstGameRss = -1.0;
         for (int played = 1; played <= games; ++played) {
@@ -105,6 +130,10 @@ void memoryOverGames(benchmark::State& state)
                                 "menu_rss_start_mib=%.1f menu_rss_game1_mib=%.1f menu_rss_after_games_mib=%.1f "
                                 "chat=live goal_peak_mib=80 goal_menu_rss_mib=70",
                 games, peak, startPeak, firstGamePeak, menuRss, firstGameRss, endRss));
+        BenchReport::add(BenchReport::Section::memory,
+            QStringLiteral("memory player menu_at_start %1").arg(menuParts).toStdString());
+        BenchReport::add(BenchReport::Section::memory,
+            QStringLiteral("memory player menu_after_games %1").arg(residentPartsText(game)).toStdString());
     }
 }
 

@@ -132,15 +132,16 @@ void GameView::showEvent(QShowEvent* event)
 void GameView::paintEvent(QPaintEvent* event)
 {
     m_paintPending = false;
-    // Once the view is on screen its scale is settled, and the pictures still to be decoded can
-    // be decoded at the size they will be drawn at.
-    if (const CameraComponent* camera = m_game->camera())
-        Images::instance().setDrawScale(camera->viewScale(size()) * devicePixelRatioF());
     // The painter is clipped to the event's region; the game skips what lies outside it.
     QPainter painter(this);
     painter.fillRect(event->rect(), m_paneColor);
     m_game->render(painter, size(), event->rect());
     painter.end();
+    // Once the view is on screen its scale is settled, and the pictures still to be decoded can
+    // be decoded at the size they will be drawn at. They start after this paint, not during it:
+    // on two cores their decoding would otherwise share them with the first frame.
+    if (const CameraComponent* camera = m_game->camera())
+        Images::instance().setDrawScale(camera->viewScale(size()) * devicePixelRatioF());
     if (m_frameCheck)
         m_frameCheck->afterPaint(*this, event->region(), event->rect());
     emit framePainted();

@@ -10,6 +10,11 @@
 
 namespace {
 
+Images::Keep keepOf(const PlannedPicture& planned)
+{
+    return planned.packed ? Images::Keep::packed : Images::Keep::pixels;
+}
+
 QImage blitReady(QImage image)
 {
     // The painter copies these two formats without converting a pixel.
@@ -44,8 +49,18 @@ Sprite::Sprite(QString name, std::shared_ptr<const Sprite> source, Recolour reco
 {
 }
 
+Sprite::Sprite(QString name, std::shared_ptr<const PackedPicture> packed, QSize imageSize)
+    : m_name(std::move(name))
+    , m_imageSize(imageSize)
+    , m_keep(Original::dropAfterFirstCopy)
+    , m_packed(std::move(packed))
+{
+}
+
 QImage Sprite::copyAt(QSize pixels) const
 {
+    if (m_packed && m_packed->size() == pixels)
+        return m_packed->unpackAll();
     if (m_source)
         return m_recolour(m_source->pixmapAt(pixels).toImage());
     if (!m_drawn.isNull() && m_drawn.size() == pixels)
@@ -92,7 +107,7 @@ QString Images::pathOf(const QString& fileName) const
     return m_folder + QLatin1Char('/') + fileName;
 }
 
-Images::Decoded Images::decode(const QString& path, QSize pixels)
+Images::Decoded Images::decode(const QString& path, QSize pixels, Keep keep)
 {
     QImageReader reader(path);
     Decoded decoded;
@@ -109,7 +124,10 @@ Images::Decoded Images::decode(const QString& path, QSize pixels)
     }
     if (!decoded.imageSize.isValid())
         decoded.imageSize = image.size();
-    decoded.image = blitReady(std::move(image));
+    if (keep == Keep::packed && decoded.atDrawnSize)
+        decoded.packed = PackedPicture::pack(blitReady(std::move(image)));
+    else
+        decoded.image = blitReady(std::move(image));
     return decoded;
 }
 
@@ -124,7 +142,9 @@ SpritePtr Images::load(const QString& fileName)
         return adopt(fileName, decoding.result());
     }
     const PlannedPicture* planned = planFor(fileName);
-    return adopt(fileName, decode(pathOf(fileName), planned ? plannedPixels(*planned) : QSize()));
+    if (!planned)
+        return adopt(fileName, decode(pathOf(fileName), QSize()));
+    return adopt(fileName, decode(pathOf(fileName), plannedPixels(*planned), keepOf(*planned)));
 }
 
 SpritePtr Images::adopt(const QString& fileName, const Decoded& decoded)
@@ -135,6 +155,8 @@ SpritePtr Images::adopt(const QString& fileName, const Decoded& decoded)
     if (!decoded.error.isEmpty()) {
         fail(decoded.error);
         sprite = std::make_shared<const Sprite>(fileName, QImage());
+    } else if (decoded.packed) {
+        sprite = std::make_shared<const Sprite>(fileName, decoded.packed, decoded.imageSize);
     } else if (decoded.atDrawnSize) {
         sprite = std::make_shared<const Sprite>(fileName, decoded.image, decoded.imageSize);
     } else {
@@ -175,7 +197,7 @@ void Images::startPlannedDecoding()
         if (planned.whenAsked)
             startCheck(planned.fileName);
         else
-            startDecoding(planned.fileName, plannedPixels(planned));
+            startDecoding(planned.fileName, plannedPixels(planned), keepOf(planned));
     }
 }
 
@@ -187,7 +209,7 @@ void Images::startCheck(const QString& fileName)
     // Qt's PNG reader scales down row by row: every row is decoded, a few are held.
     constexpr QSize tiny(16, 16);
     const quint64 id = ++m_lastDecodingId;
-    QFuture<Decoded> checking = QtConcurrent::run(&Images::decode, pathOf(fileName), tiny);
+    QFuture<Decoded> checking = QtConcurrent::run(&Images::decode, pathOf(fileName), tiny, Keep::pixels);
     m_checks.insert(fileName, { checking, id });
     checking.then(handOver, [fileName, id](const Decoded& decoded) {
         Images& images = Images::instance();
@@ -227,13 +249,13 @@ void Images::decodeSoon(const QStringList& fileNames)
         startDecoding(fileName, {});
 }
 
-void Images::startDecoding(const QString& fileName, QSize pixels)
+void Images::startDecoding(const QString& fileName, QSize pixels, Keep keep)
 {
     QObject* handOver = receiver();
     if (!handOver || m_cache.contains(fileName) || m_decoding.contains(fileName))
         return;
     const quint64 id = ++m_lastDecodingId;
-    QFuture<Decoded> decoding = QtConcurrent::run(&Images::decode, pathOf(fileName), pixels);
+    QFuture<Decoded> decoding = QtConcurrent::run(&Images::decode, pathOf(fileName), pixels, keep);
     m_decoding.insert(fileName, { decoding, id });
     decoding.then(handOver, [fileName, id](const Decoded&) {
         Images& images = Images::instance();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/packed_picture.h"
+
 #include <QFuture>
 #include <QHash>
 #include <QImage>
@@ -33,10 +35,15 @@ public:
     Sprite(QString name, QImage drawn, QSize imageSize);
     // A picture made from source at every size it is drawn at; it keeps source alive.
     Sprite(QString name, std::shared_ptr<const Sprite> source, Recolour recolour);
+    // A picture decoded at the size it is drawn at and kept packed in bands (see PackedPicture);
+    // the component that shows it unpacks the bands on screen.
+    Sprite(QString name, std::shared_ptr<const PackedPicture> packed, QSize imageSize);
 
     const QString& name() const { return m_name; }
     // The decoded original; null when none is kept (see above).
     const QImage& image() const { return m_original; }
+    // The packed copy, for a picture kept packed; null otherwise.
+    const PackedPicture* packed() const { return m_packed.get(); }
     // The file's own size, whatever is kept.
     QSize imageSize() const { return m_imageSize; }
     bool isNull() const { return m_imageSize.isEmpty(); }
@@ -63,6 +70,7 @@ private:
     mutable std::vector<Scaled> m_scaled;
     std::shared_ptr<const Sprite> m_source;
     Recolour m_recolour;
+    std::shared_ptr<const PackedPicture> m_packed;
 };
 
 using SpritePtr = std::shared_ptr<const Sprite>;
@@ -74,6 +82,9 @@ struct PlannedPicture {
     // Decoded (at the drawn size) only when it is asked for, not ahead with the others: a large
     // picture shown seldom and briefly, whose memory is not held while it is not on screen.
     bool whenAsked = false;
+    // A tall picture the camera scrolls over: decoded at the drawn size like the others, then
+    // kept packed in bands, of which only those on screen are unpacked (see PackedPicture).
+    bool packed = false;
 };
 
 // The image cache, keyed by file name inside one folder. Each file is decoded once, into the
@@ -84,6 +95,10 @@ struct PlannedPicture {
 // cache on the GUI thread. A picture asked for before its decoding has finished is waited for.
 class Images {
 public:
+    // What a decoding keeps: the pixels, or the pixels packed (PlannedPicture::packed).
+    enum class Keep { pixels,
+        packed };
+
     static Images& instance();
 
     void setFolder(const QString& folder);
@@ -124,6 +139,7 @@ public:
 private:
     struct Decoded {
         QImage image;
+        std::shared_ptr<const PackedPicture> packed;
         QSize imageSize;
         bool atDrawnSize = false;
         QString error;
@@ -134,13 +150,13 @@ private:
     };
 
     Images() = default;
-    static Decoded decode(const QString& path, QSize pixels);
+    static Decoded decode(const QString& path, QSize pixels, Keep keep = Keep::pixels);
     void startPlannedDecoding();
     // The device pixels a planned picture is drawn at; invalid when it is not planned or the
     // scale is not known yet.
     QSize plannedPixels(const PlannedPicture& planned) const;
     const PlannedPicture* planFor(const QString& fileName) const;
-    void startDecoding(const QString& fileName, QSize pixels);
+    void startDecoding(const QString& fileName, QSize pixels, Keep keep = Keep::pixels);
     void startCheck(const QString& fileName);
     void endCheck(const Decoded& decoded);
     bool isPlanned(const QString& fileName) const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/packed_picture.h"
+
 #include <QPixmap>
 #include <QRectF>
 #include <functional>
@@ -14,3 +16,12 @@ class QPainter;
 using PixmapSource = std::function<const QPixmap&(QSize pixels)>;
 void drawScaledPixmap(QPainter& painter, const QRectF& localRect, double opacity, const QRectF& deviceClip,
     const PixmapSource& pixmapFor);
+
+// Draws a packed picture as drawScaledPixmap draws a whole one, band by band: each band that
+// meets deviceClip (or, with an empty clip, the painter's device) is copied one to one where the
+// whole picture's rows would land, which gives the same pixels. bandFor(index) gives a band's
+// pixels (normally from the drawing component's cache). Transformed, or drawn at another size
+// than it was packed at, the picture is drawn whole from wholeFor. Returns the bands drawn.
+using BandSource = std::function<const QImage&(int index)>;
+int drawPackedPicture(QPainter& painter, const QRectF& localRect, double opacity, const QRectF& deviceClip,
+    const PackedPicture& packed, const BandSource& bandFor, const PixmapSource& wholeFor);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/images.h"
 #include "engine/position_component.h"
 
@@ -13,10 +15,21 @@ public:
     // Takes the sprite; a component without a size takes the sprite's own.
     void setSprite(SpritePtr sprite);
     QRectF paintBounds() const override { return QRectF(0, 0, size().x, size().y); }
+    // The bands of a packed picture this component holds unpacked: those drawn last, as many as
+    // cover the screen's height and two more. None for a picture kept whole.
+    int unpackedBands() const { return int(m_bands.size()); }
 
 protected:
     void render(QPainter& painter) override;
 
 private:
+    struct UnpackedBand {
+        int index = 0;
+        QImage pixels;
+    };
+    const QImage& band(int index, size_t keep);
+
     SpritePtr m_sprite;
+    // Most recently drawn last.
+    std::vector<UnpackedBand> m_bands;
 };

@@ -13,7 +13,8 @@ std::vector<PlannedPicture> gamePictureSizes()
     std::vector<PlannedPicture> sizes {
         { QStringLiteral("title.png"), screen },
         { QStringLiteral("main_page_background.png"), screen },
-        { QStringLiteral("game_background.png"), { 1920.0, 4257.0 } },
+        // The camera shows a quarter of it at a time: kept packed, unpacked where it is on screen.
+        { QStringLiteral("game_background.png"), { 1920.0, 4257.0 }, false, true },
         { QStringLiteral("time.png"), { 400.0, 200.0 } },
         { QStringLiteral("dot.png"), { GuITimerComponent::dotSize, GuITimerComponent::dotSize } },
     };

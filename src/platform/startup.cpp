@@ -118,14 +118,14 @@ QString loadAssets()
 
 QString startFirstScreen(const std::vector<PlannedPicture>& plan)
 {
-    if (const QString error = loadFont(); !error.isEmpty())
-        return error;
     Images& images = Images::instance();
     images.setFolder(AssetPaths::root() + QStringLiteral("/images"));
     images.planDrawnSizes(plan);
     collectStartErrors();
+    // The title takes longer to decode than the fonts take to load and the window to be built
+    // together, so it goes first: a worker decodes it while this thread does the rest.
     images.decodeSoon(AssetManifest::firstScreenImages());
-    return {};
+    return loadFont();
 }
 
 QString finishFirstScreen()

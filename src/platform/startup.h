@@ -15,10 +15,10 @@ namespace Startup {
 // Empty when all is well.
 QStringList checkAssets();
 
-// Loads the game font (mapping the game's font family to it) and starts decoding the pictures
-// the first screen shows, on worker threads, while the caller builds the window. The other
-// pictures are left to the image cache, which decodes them at the sizes of the plan once the game
-// view is on screen. Returns an error message, or an empty string.
+// Starts decoding the pictures the first screen shows, on worker threads, then loads the game
+// font (mapping the game's font family to it) while they decode and the caller builds the window.
+// The other pictures are left to the image cache, which decodes them at the sizes of the plan
+// once the game view is on screen. Returns an error message, or an empty string.
 QString startFirstScreen(const std::vector<PlannedPicture>& plan);
 // Waits for the first screen's pictures: an error message naming the file of the first that
 // cannot be decoded, or an empty string. Called before the window is shown.

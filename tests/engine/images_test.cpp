@@ -112,6 +112,28 @@ TEST_F(ImagesTest, APlannedPictureIsDecodedAtItsDrawnSizeAwayFromTheGuiThreadAnd
     EXPECT_TRUE(failures.isEmpty());
 }
 
+// A picture planned to be kept packed is decoded at its drawn size like the others, and held in
+// packed bands only: the same pixels as a plain planned picture's, unpacked where they are drawn.
+TEST_F(ImagesTest, APlannedPictureKeptPackedHoldsBandsOfTheSamePixelsAndNoPicture)
+{
+    const QString plainCopy = QStringLiteral("plain.png");
+    ASSERT_TRUE(QFile::copy(folder.filePath(QStringLiteral("opaque.png")), folder.filePath(plainCopy)));
+    images.planDrawnSizes({ { QStringLiteral("opaque.png"), { 200, 100 }, false, true }, { plainCopy, { 200, 100 } } });
+    images.setDrawScale(1.5);
+    ASSERT_TRUE(handedOver());
+
+    const SpritePtr packed = images.load(QStringLiteral("opaque.png"));
+    ASSERT_NE(packed->packed(), nullptr);
+    EXPECT_TRUE(packed->image().isNull());
+    EXPECT_EQ(packed->imageSize(), QSize(200, 100));
+    EXPECT_EQ(packed->packed()->size(), QSize(300, 150));
+    EXPECT_EQ(packed->packed()->bandCount(), 2);
+    EXPECT_EQ(packed->scaledCopies(), 0u);
+    const QImage plain = images.load(plainCopy)->pixmapAt({ 300, 150 }).toImage();
+    EXPECT_EQ(packed->packed()->unpackAll(), plain.convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(failures.isEmpty());
+}
+
 // A picture planned to be decoded when asked for is not held ahead with the others, yet its
 // pixels are read through once (a file that cannot be decoded is still found early). Asked for,
 // it is decoded at its drawn size, with the same pixels as the others, and keeps no original;
