@@ -10,8 +10,8 @@
 
 #include <QThread>
 #include <algorithm>
-#include <functional>
 #include <benchmark/benchmark.h>
+#include <functional>
 
 namespace {
 

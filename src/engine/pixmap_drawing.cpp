@@ -29,7 +29,7 @@ std::optional<OneToOne> placeOneToOne(const QPainter& painter, const QRectF& loc
 }
 
 // Runs copy with the painter drawing in device pixels at the given opacity, then puts it back.
-template <typename Copy>
+template<typename Copy>
 void onDevicePixels(QPainter& painter, double opacity, Copy copy)
 {
     const QTransform savedTransform = painter.worldTransform();

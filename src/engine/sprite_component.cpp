@@ -39,7 +39,8 @@ void SpriteComponent::render(QPainter& painter)
     const QPaintDevice* device = painter.device();
     const double screenRows = device ? device->height() * device->devicePixelRatioF() : 0.0;
     const size_t keep = size_t(std::ceil(screenRows / PackedPicture::bandRows)) + 2;
-    drawPackedPicture(painter, QRectF(0, 0, size().x, size().y), opacity(), clip, *packed,
+    drawPackedPicture(
+        painter, QRectF(0, 0, size().x, size().y), opacity(), clip, *packed,
         [this, keep](int index) -> const QImage& { return band(index, keep); }, whole);
 }
 
