@@ -83,7 +83,7 @@ TEST(PackedPictureTest, NothingPackedAndBandsOutOfRangeGiveNullPictures)
 
 // Two games showing the same tall picture, one kept whole and one packed, at the view's own
 // scale; the camera goes down it.
-class PackedDrawingTest : public ::testing::Test {
+class PackedPictureDrawingTest : public ::testing::Test {
 protected:
     static constexpr QSize pictureSize { 600, 4000 };
     const QSizeF canvas { 1920, 1050 };
@@ -127,7 +127,7 @@ protected:
 // Drawn band by band, the picture gives the same pixels as drawn whole: wherever the camera
 // stands (between pixels too), faded in, and when only part of the pane is repainted; and the
 // component holds only the bands the screen can show, not the picture.
-TEST_F(PackedDrawingTest, BandsDrawTheSamePixelsAsTheWholePictureAndOnlyThoseOnScreenAreHeld)
+TEST_F(PackedPictureDrawingTest, BandsDrawTheSamePixelsAsTheWholePictureAndOnlyThoseOnScreenAreHeld)
 {
     const struct Case {
         const char* name;
