@@ -245,8 +245,12 @@ const PlannedPicture* Images::planFor(const QString& fileName) const
 
 void Images::decodeSoon(const QStringList& fileNames)
 {
-    for (const QString& fileName : fileNames)
-        startDecoding(fileName, {});
+    for (const QString& fileName : fileNames) {
+        // At the planned size once the scale is known; before that, whole.
+        const PlannedPicture* planned = planFor(fileName);
+        const QSize pixels = planned ? plannedPixels(*planned) : QSize();
+        startDecoding(fileName, pixels, pixels.isValid() ? keepOf(*planned) : Keep::pixels);
+    }
 }
 
 void Images::startDecoding(const QString& fileName, QSize pixels, Keep keep)

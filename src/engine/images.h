@@ -79,8 +79,9 @@ using SpritePtr = std::shared_ptr<const Sprite>;
 struct PlannedPicture {
     QString fileName;
     QSizeF drawnSize;
-    // Decoded (at the drawn size) only when it is asked for, not ahead with the others: a large
-    // picture shown seldom and briefly, whose memory is not held while it is not on screen.
+    // Decoded (at the drawn size) only when it is asked for (load, or decodeSoon ahead of its
+    // screen), not with the others once the first frame is drawn: a large picture shown seldom and
+    // briefly, or one whose decoding should not meet another large picture's.
     bool whenAsked = false;
     // A tall picture the camera scrolls over: decoded at the drawn size like the others, then
     // kept packed in bands, of which only those on screen are unpacked (see PackedPicture).
@@ -113,8 +114,9 @@ public:
     void planDrawnSizes(const std::vector<PlannedPicture>& plan);
     // Device pixels per game pixel in the view; the first scale starts the planned decoding.
     void setDrawScale(double devicePixelsPerGamePixel);
-    // Decodes these pictures on worker threads, whole, so that they are ready by the time they
-    // are asked for (the first screen's, while the window is being built).
+    // Decodes these pictures on worker threads so that they are ready by the time they are asked
+    // for (the first screen's, while the window is being built): at their planned size once the
+    // scale is known, whole before.
     void decodeSoon(const QStringList& fileNames);
     // Hands every finished or running decoding to the cache now (tests and benchmarks).
     void finishDecoding();

@@ -18,6 +18,9 @@ void MainMenuPage::onRemove()
 
 void MainMenuPage::onLoad()
 {
+    // A game starts from here: its background is decoded now, on a worker, and packed. Decoding
+    // it while the title was still held would have added the two pictures together.
+    Images::instance().decodeSoon({ QStringLiteral("game_background.png") });
     const GameFunction& text = GameFunction::instance();
     auto* background = add(std::make_unique<SpriteComponent>(
         Images::instance().load(QStringLiteral("main_page_background.png")), Vector2 { 0.0f, 0.0f },

@@ -14,7 +14,8 @@ std::vector<PlannedPicture> gamePictureSizes()
         { QStringLiteral("title.png"), screen },
         { QStringLiteral("main_page_background.png"), screen },
         // The camera shows a quarter of it at a time: kept packed, unpacked where it is on screen.
-        { QStringLiteral("game_background.png"), { 1920.0, 4257.0 }, false, true },
+        // It is decoded once the menu shows (see MainMenuPage), not while the title is held.
+        { QStringLiteral("game_background.png"), { 1920.0, 4257.0 }, true, true },
         { QStringLiteral("time.png"), { 400.0, 200.0 } },
         { QStringLiteral("dot.png"), { GuITimerComponent::dotSize, GuITimerComponent::dotSize } },
     };

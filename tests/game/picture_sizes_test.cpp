@@ -104,8 +104,19 @@ protected:
 
 TEST_P(PictureSizesPlannedTest, AWholeSessionDrawsEveryPictureAtItsPlannedSize)
 {
+    Images& images = Images::instance();
+    const QString background = QStringLiteral("game_background.png");
+    // While the title is held, the others are decoded but not the game's background.
+    play(1);
+    EXPECT_TRUE(QTest::qWaitFor([&images] { return !images.isDecoding(); }, 20'000));
+    EXPECT_FALSE(images.holds(background));
     play(50);
     ASSERT_FALSE(findAll<MainMenuPage>(*root.world()).empty());
+    // The menu has it decoded and packed, ready for a game; nothing of it is unpacked.
+    EXPECT_TRUE(QTest::qWaitFor([&images] { return !images.isDecoding(); }, 20'000));
+    ASSERT_TRUE(images.holds(background));
+    EXPECT_NE(images.load(background)->packed(), nullptr);
+    EXPECT_EQ(images.load(background)->scaledCopies(), 0u);
 
     // A game of random blocks, dug for a while, that runs out of time.
     {
@@ -141,7 +152,6 @@ TEST_P(PictureSizesPlannedTest, AWholeSessionDrawsEveryPictureAtItsPlannedSize)
 
     // The pictures this session never drew (the speaker switched off, say) are handed over
     // through the event loop once decoded.
-    Images& images = Images::instance();
     EXPECT_TRUE(QTest::qWaitFor([&images] { return !images.isDecoding(); }, 20'000));
     EXPECT_EQ(images.decodedAgainCount(), 0) << "a picture was drawn at a size its plan did not give";
     // Only the pictures without a plan keep their originals: the button's nine tiles are cut from
