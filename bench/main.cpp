@@ -10,6 +10,7 @@
 #include "player_bench.h"
 #include "real_window_bench.h"
 #endif
+#include "game/picture_sizes.h"
 #include "platform/large_allocations.h"
 #include "platform/startup.h"
 
@@ -45,7 +46,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "tunnix-bench: %s\n", qPrintable(problem));
         return 1;
     }
-    if (const QString error = Startup::loadAssets(); !error.isEmpty()) {
+    // The pictures as the game has them: planned at the sizes they are drawn at, decoded (and the
+    // game's background packed) the way the game's own start decodes them.
+    QString error = Startup::startFirstScreen(gamePictureSizes());
+    if (error.isEmpty())
+        error = Startup::finishFirstScreen();
+    if (!error.isEmpty()) {
         std::fprintf(stderr, "tunnix-bench: %s\n", qPrintable(error));
         return 1;
     }
