@@ -64,8 +64,9 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral(TUNNIX_APP_ID));
 
     // Everything the game reads is checked before any window opens, pictures by their headers.
-    // The first screen's pictures are decoded while the window is built, and before it shows;
-    // the others follow on worker threads.
+    // The first screen's pictures are decoded from here on while the files are checked and the
+    // window is built, and before it shows; the others follow on worker threads.
+    Startup::decodeFirstScreenSoon(gamePictureSizes());
     if (const QStringList problems = Startup::checkAssets(); !problems.isEmpty())
         return fail(problems);
     if (const QString error = Startup::startFirstScreen(gamePictureSizes()); !error.isEmpty())

@@ -116,15 +116,20 @@ QString loadAssets()
     return decodeNow(AssetManifest::images());
 }
 
-QString startFirstScreen(const std::vector<PlannedPicture>& plan)
+void decodeFirstScreenSoon(const std::vector<PlannedPicture>& plan)
 {
     Images& images = Images::instance();
     images.setFolder(AssetPaths::root() + QStringLiteral("/images"));
     images.planDrawnSizes(plan);
     collectStartErrors();
+    images.decodeSoon(AssetManifest::firstScreenImages());
+}
+
+QString startFirstScreen(const std::vector<PlannedPicture>& plan)
+{
     // The title takes longer to decode than the fonts take to load and the window to be built
     // together, so it goes first: a worker decodes it while this thread does the rest.
-    images.decodeSoon(AssetManifest::firstScreenImages());
+    decodeFirstScreenSoon(plan);
     return loadFont();
 }
 

@@ -15,6 +15,10 @@ namespace Startup {
 // Empty when all is well.
 QStringList checkAssets();
 
+// Starts decoding the pictures the first screen shows, on worker threads. Harmless before the
+// asset check: a picture that is missing fails only there, where the check reports it, and
+// starting again later does not decode it twice.
+void decodeFirstScreenSoon(const std::vector<PlannedPicture>& plan);
 // Starts decoding the pictures the first screen shows, on worker threads, then loads the game
 // font (mapping the game's font family to it) while they decode and the caller builds the window.
 // The other pictures are left to the image cache, which decodes them at the sizes of the plan
