@@ -108,13 +108,20 @@ TEST_F(StartupTest, AnImageThatCannotBeDecodedIsReported)
     EXPECT_TRUE(problems[0].startsWith(QStringLiteral("unreadable image time.png"))) << problems[0].toStdString();
 }
 
+// The title's decoding starts before the check; a missing title is still the check's one message.
 TEST_F(StartupTest, TheGameExitsWithTheMessageBeforeAnyWindowOpens)
 {
-    ASSERT_TRUE(QFile::remove(copy.root() + QStringLiteral("/images/menu_button.png")));
-    const Run run = runGame(copy);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("missing asset menu_button.png"))) << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.contains(copy.root() + QStringLiteral("/images/menu_button.png")));
+    for (const char* name : { "menu_button.png", "title.png" }) {
+        SCOPED_TRACE(name);
+        const AssetCopy assets;
+        const QString path = assets.root() + QStringLiteral("/images/") + QString::fromLatin1(name);
+        ASSERT_TRUE(QFile::remove(path));
+        const Run run = runGame(assets);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("missing asset %1").arg(QString::fromLatin1(name)))) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(path));
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("cannot decode"))) << run.errors.toStdString();
+    }
 }
 
 TEST_F(StartupTest, BrokenPixelsBehindAGoodHeaderPassTheCheckButNotTheDecoding)
