@@ -1,6 +1,7 @@
 #include "frame_bench.h"
 
 #include "bench_report.h"
+#include "engine/images.h"
 #include "functions/event_bus.h"
 #include "functions/topics.h"
 #include "game/game_page.h"
@@ -113,6 +114,8 @@ void gameFrame(benchmark::State& state)
     state.counters["cpu_p99_ms"] = Stats::percentile(frameCpuMs, 0.99);
     state.counters["depth"] = mole.depth();
     state.counters["fell_px"] = double(mole.position().y - startY);
+    // Drawn as the player's game draws it: the background packed, unpacked where it is on screen.
+    state.counters["background_packed"] = Images::instance().load(QStringLiteral("game_background.png"))->packed() ? 1 : 0;
     reportIfComplete();
 }
 

@@ -3,6 +3,7 @@
 #include "ChatPageState.h"
 #include "engine/camera_component.h"
 #include "engine/game_view.h"
+#include "engine/images.h"
 #include "game/block_manager_component.h"
 #include "game/game_page.h"
 #include "game/main_menu_page.h"
@@ -93,6 +94,10 @@ void ScriptedGame::frame(double dt)
     // The same background the game view lays down before the game draws.
     painter.fillRect(m_target.rect(), QColor(20, 12, 8));
     m_root->render(painter, paneSize);
+    // As the game view does after each paint: the scale is settled, and the pictures still to
+    // come are decoded at the size they are drawn at (the background packed).
+    if (const CameraComponent* camera = m_root->camera())
+        Images::instance().setDrawScale(camera->viewScale(paneSize));
 }
 
 bool ScriptedGame::playTitle(double dt)

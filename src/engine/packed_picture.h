@@ -19,7 +19,6 @@ public:
     static std::shared_ptr<const PackedPicture> pack(const QImage& image);
 
     QSize size() const { return m_size; }
-    QImage::Format format() const { return m_format; }
     int bandCount() const { return int(m_bands.size()); }
     // The rows band index covers, in the picture's pixels.
     QRect bandRect(int index) const;

@@ -75,34 +75,30 @@ void drawScaledPixmap(QPainter& painter, const QRectF& localRect, double opacity
     onDevicePixels(painter, opacity, [&] { painter.drawPixmap(place->devicePoint, pixmap); });
 }
 
-int drawPackedPicture(QPainter& painter, const QRectF& localRect, double opacity, const QRectF& deviceClip,
+void drawPackedPicture(QPainter& painter, const QRectF& localRect, double opacity, const QRectF& deviceClip,
     const PackedPicture& packed, const BandSource& bandFor, const PixmapSource& wholeFor)
 {
     if (opacity <= 0.0 || localRect.isEmpty())
-        return 0;
+        return;
     const auto place = placeOneToOne(painter, localRect);
     if (!place || place->pixels != packed.size()) {
         // Transformed, or at a size nobody planned: the picture whole, as any other.
         drawScaledPixmap(painter, localRect, opacity, deviceClip, wholeFor);
-        return 0;
+        return;
     }
     QRectF shown = deviceClip;
     if (shown.isEmpty()) {
         const QPaintDevice* device = painter.device();
         shown = QRectF(0, 0, device->width() * device->devicePixelRatioF(), device->height() * device->devicePixelRatioF());
     }
-    int drawn = 0;
     onDevicePixels(painter, opacity, [&] {
         for (int index = 0; index < packed.bandCount(); ++index) {
             const QPointF at = place->devicePoint + QPointF(packed.bandRect(index).topLeft());
             if (!QRectF(at, packed.bandRect(index).size()).intersects(shown))
                 continue;
             // The rows land exactly where the whole picture's rows would: the same copy, cut.
-            if (const QImage& band = bandFor(index); !band.isNull()) {
+            if (const QImage& band = bandFor(index); !band.isNull())
                 painter.drawImage(at, band);
-                ++drawn;
-            }
         }
     });
-    return drawn;
 }

@@ -21,7 +21,7 @@ void drawScaledPixmap(QPainter& painter, const QRectF& localRect, double opacity
 // meets deviceClip (or, with an empty clip, the painter's device) is copied one to one where the
 // whole picture's rows would land, which gives the same pixels. bandFor(index) gives a band's
 // pixels (normally from the drawing component's cache). Transformed, or drawn at another size
-// than it was packed at, the picture is drawn whole from wholeFor. Returns the bands drawn.
+// than it was packed at, the picture is drawn whole from wholeFor.
 using BandSource = std::function<const QImage&(int index)>;
-int drawPackedPicture(QPainter& painter, const QRectF& localRect, double opacity, const QRectF& deviceClip,
+void drawPackedPicture(QPainter& painter, const QRectF& localRect, double opacity, const QRectF& deviceClip,
     const PackedPicture& packed, const BandSource& bandFor, const PixmapSource& wholeFor);
