@@ -7,6 +7,7 @@
 #include "platform/asset_paths.h"
 #include "platform/chat_settings.h"
 #include "platform/large_allocations.h"
+#include "platform/process_end.h"
 #include "platform/sound_switch.h"
 #include "platform/startup.h"
 
@@ -54,11 +55,8 @@ void exitAfterFirstFrameWhenAsked(ChatApp& app)
     });
 }
 
-}
-
-int main(int argc, char** argv)
+int play(int argc, char** argv)
 {
-    keepLargeAllocationsMapped();
     QApplication application(argc, argv);
     // The desktop entry's name, so that the desktop shows the window under the game's own icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(TUNNIX_APP_ID));
@@ -96,4 +94,13 @@ int main(int argc, char** argv)
     exitAfterFirstFrameWhenAsked(app);
     QTimer::singleShot(0, &app, &ChatApp::showWhenReady);
     return application.exec();
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    keepLargeAllocationsMapped();
+    // Every way out, a failed start included, comes here with everything of the game's gone.
+    endProcess(play(argc, argv));
 }

@@ -2,16 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/large_allocations.h"
+#include "platform/process_end.h"
 #include "platform/startup.h"
 #include "support/scratch_settings.h"
 #include "support/sound_recorder.h"
 
-// Test programs choose the offscreen platform themselves when none is set, so they run (and are
-// listed by CTest) on a machine without a display.
-int main(int argc, char** argv)
+namespace {
+
+int runTests(int argc, char** argv)
 {
-    // The game's process hands large blocks back to the system the same way.
-    keepLargeAllocationsMapped();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -21,9 +20,20 @@ int main(int argc, char** argv)
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
     // No test touches the player's own records or reaches for a sound card the machine lacks.
-    useScratchSettings();
+    const ScratchSettings scratch;
     installSilentSoundEffects();
     if (!Startup::prepareForTests())
         return 2;
     return RUN_ALL_TESTS();
+}
+
+}
+
+// Test programs choose the offscreen platform themselves when none is set, so they run (and are
+// listed by CTest) on a machine without a display.
+int main(int argc, char** argv)
+{
+    // The game's process hands large blocks back to the system the same way, and ends the same way.
+    keepLargeAllocationsMapped();
+    endProcess(runTests(argc, argv));
 }

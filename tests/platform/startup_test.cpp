@@ -147,6 +147,33 @@ TEST_F(StartupTest, ThePicturesPixelsAreDecodedSoonerOrLaterAndAFailureEndsTheGa
     }
 }
 
+// A start that fails while worker threads decode pictures ends every time, not just usually: on
+// Windows the program could end while a worker was still on its way out and then wait for ever
+// in the runtime's last clean-up, about one start in five, its message already printed.
+TEST_F(StartupTest, AFailedStartEndsEveryTime)
+{
+    struct Case {
+        const char* what;
+        void (*spoil)(const QString& images);
+    };
+    const Case cases[] = {
+        { "a missing picture, found by the check while the title decodes",
+            [](const QString& images) { ASSERT_TRUE(QFile::remove(images + QStringLiteral("/menu_button.png"))); } },
+        { "the title's pixels, found when its decoding ends",
+            [](const QString& images) { breakPixels(images + QStringLiteral("/title.png")); } },
+    };
+    constexpr int starts = 12;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        const AssetCopy assets;
+        test.spoil(assets.root() + QStringLiteral("/images"));
+        for (int start = 1; start <= starts; ++start) {
+            const Run run = runGame(assets);
+            ASSERT_EQ(run.exitCode, 1) << "start " << start << " of " << starts << ": " << run.errors.toStdString();
+        }
+    }
+}
+
 TEST_F(StartupTest, AMissingAssetsFolderIsOneMessageNamingThePlace)
 {
     const QString nowhere = QFileInfo(copy.root()).path() + QStringLiteral("/no_such_folder");

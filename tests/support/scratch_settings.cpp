@@ -5,10 +5,9 @@
 
 #include <QSettings>
 
-void useScratchSettings()
+ScratchSettings::ScratchSettings()
 {
-    static QTemporaryDir folder;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.path());
     // The records say that there are none yet; test discovery reads this program's output, so
     // that line is kept out of it.
     const Console::ScopedSink quiet([](const QString&) {});

@@ -3,9 +3,18 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// Points the user's settings location at a fresh folder for the whole test program, so that no
-// test reads or writes the real player's records. Test programs call it before anything else.
-void useScratchSettings();
+// While it exists, the user's settings location is a fresh folder, so that no test reads or
+// writes the real player's records. Test programs make one before anything else and keep it to
+// the end; the folder goes with it.
+class ScratchSettings {
+public:
+    ScratchSettings();
+    ScratchSettings(const ScratchSettings&) = delete;
+    ScratchSettings& operator=(const ScratchSettings&) = delete;
+
+private:
+    QTemporaryDir m_folder;
+};
 
 // While it exists, the game's records live in a fresh file of their own (which does not exist
 // until something is saved); afterwards they go back to the test program's scratch file.
