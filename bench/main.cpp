@@ -41,18 +41,16 @@ int main(int argc, char** argv)
     const QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
     QApplication application(argc, argv);
-    if (const QStringList problems = Startup::checkAssets(); !problems.isEmpty()) {
-        for (const QString& problem : problems)
-            std::fprintf(stderr, "tunnix-bench: %s\n", qPrintable(problem));
-        return 1;
-    }
     // The pictures as the game has them: planned at the sizes they are drawn at, decoded (and the
     // game's background packed) the way the game's own start decodes them.
-    QString error = Startup::startFirstScreen(gamePictureSizes());
-    if (error.isEmpty())
-        error = Startup::finishFirstScreen();
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "tunnix-bench: %s\n", qPrintable(error));
+    QStringList problems = Startup::startFirstScreen(gamePictureSizes());
+    if (problems.isEmpty()) {
+        if (const QString error = Startup::finishFirstScreen(); !error.isEmpty())
+            problems.append(error);
+    }
+    if (!problems.isEmpty()) {
+        for (const QString& problem : problems)
+            std::fprintf(stderr, "tunnix-bench: %s\n", qPrintable(problem));
         return 1;
     }
     SilentSoundEffects::install();

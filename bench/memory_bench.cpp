@@ -71,7 +71,7 @@ void registerMemoryBenchmark()
 int runMemoryChild(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    if (!Startup::checkAssets().isEmpty() || !Startup::startFirstScreen(gamePictureSizes()).isEmpty()) {
+    if (!Startup::startFirstScreen(gamePictureSizes()).isEmpty()) {
         std::fprintf(stderr, "memory child: the assets are missing or unreadable\n");
         return 2;
     }

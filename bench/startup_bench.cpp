@@ -79,9 +79,9 @@ int runStartupChild(int argc, char** argv, std::int64_t mainEntryNanoseconds)
         std::fprintf(stderr, "usage: %s %s <chat server url>\n", argv[0], startupChildFlag);
         return 2;
     }
-    // The same order as the game's own main(): check, start the first screen's pictures, build
-    // the window, wait for the pictures, then show the window.
-    if (!Startup::checkAssets().isEmpty() || !Startup::startFirstScreen(gamePictureSizes()).isEmpty()) {
+    // The same order as the game's own main(): start the first screen's pictures and check the
+    // files, build the window, wait for the pictures, then show the window.
+    if (!Startup::startFirstScreen(gamePictureSizes()).isEmpty()) {
         std::fprintf(stderr, "startup child: the assets are missing or unreadable\n");
         return 2;
     }

@@ -64,11 +64,8 @@ int play(int argc, char** argv)
     // Everything the game reads is checked before any window opens, pictures by their headers.
     // The first screen's pictures are decoded from here on while the files are checked and the
     // window is built, and before it shows; the others follow on worker threads.
-    Startup::decodeFirstScreenSoon(gamePictureSizes());
-    if (const QStringList problems = Startup::checkAssets(); !problems.isEmpty())
+    if (const QStringList problems = Startup::startFirstScreen(gamePictureSizes()); !problems.isEmpty())
         return fail(problems);
-    if (const QString error = Startup::startFirstScreen(gamePictureSizes()); !error.isEmpty())
-        return fail({ error });
     // The player's sound switch holds from the first sound on; the records behind it are read
     // here, and a missing or damaged file only costs a console line.
     SoundSwitch::applySaved();

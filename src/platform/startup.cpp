@@ -116,21 +116,21 @@ QString loadAssets()
     return decodeNow(AssetManifest::images());
 }
 
-void decodeFirstScreenSoon(const std::vector<PlannedPicture>& plan)
+QStringList startFirstScreen(const std::vector<PlannedPicture>& plan)
 {
+    // The title takes longer to decode than the files take to be checked, the fonts to load and
+    // the window to be built together, so it goes first: a worker decodes it while this thread
+    // does the rest. A missing picture fails there unseen; the check reports it.
     Images& images = Images::instance();
     images.setFolder(AssetPaths::root() + QStringLiteral("/images"));
     images.planDrawnSizes(plan);
     collectStartErrors();
     images.decodeSoon(AssetManifest::firstScreenImages());
-}
-
-QString startFirstScreen(const std::vector<PlannedPicture>& plan)
-{
-    // The title takes longer to decode than the fonts take to load and the window to be built
-    // together, so it goes first: a worker decodes it while this thread does the rest.
-    decodeFirstScreenSoon(plan);
-    return loadFont();
+    if (QStringList problems = checkAssets(); !problems.isEmpty())
+        return problems;
+    if (QString error = loadFont(); !error.isEmpty())
+        return { error };
+    return {};
 }
 
 QString finishFirstScreen()

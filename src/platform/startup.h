@@ -15,15 +15,12 @@ namespace Startup {
 // Empty when all is well.
 QStringList checkAssets();
 
-// Starts decoding the pictures the first screen shows, on worker threads. Harmless before the
-// asset check: a picture that is missing fails only there, where the check reports it, and
-// starting again later does not decode it twice.
-void decodeFirstScreenSoon(const std::vector<PlannedPicture>& plan);
-// Starts decoding the pictures the first screen shows, on worker threads, then loads the game
-// font (mapping the game's font family to it) while they decode and the caller builds the window.
-// The other pictures are left to the image cache, which decodes them at the sizes of the plan
-// once the game view is on screen. Returns an error message, or an empty string.
-QString startFirstScreen(const std::vector<PlannedPicture>& plan);
+// Starts decoding the pictures the first screen shows, on worker threads, then checks every file
+// (checkAssets) and loads the fonts (mapping the game's font family to its own) while they decode;
+// the caller builds the window meanwhile. The other pictures are left to the image cache, which
+// decodes them at the sizes of the plan once the game view is on screen. Returns what is wrong,
+// each a message naming its file; empty when all is well.
+QStringList startFirstScreen(const std::vector<PlannedPicture>& plan);
 // Waits for the first screen's pictures: an error message naming the file of the first that
 // cannot be decoded, or an empty string. Called before the window is shown.
 QString finishFirstScreen();

@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         Images::instance().clear();
-        ASSERT_EQ(Startup::startFirstScreen(gamePictureSizes()), QString());
+        ASSERT_EQ(Startup::startFirstScreen(gamePictureSizes()), QStringList());
         ASSERT_EQ(Startup::finishFirstScreen(), QString());
         view = std::make_unique<GameView>(std::move(ownedRoot), focus);
         view->setLoopRunning(false);
