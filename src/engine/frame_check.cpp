@@ -69,8 +69,12 @@ void FrameCheck::afterPaint(const GameView& view, const QRegion& region, const Q
     // The first frame checked, and the first at a new size, start the copy afresh: what the
     // screen held before the check began is taken to be right.
     const bool fresh = m_shown.size() != size;
-    if (fresh)
+    if (fresh) {
         m_shown = QImage(size, QImage::Format_RGB32);
+        m_awaited = QRegion();
+    } else {
+        m_awaited -= region;
+    }
     // The repaint is drawn apart and then copied through the region, as the window system clips
     // a paint event: a clip set on the painter itself could be replaced by the game's own clips.
     QImage repaint(size, QImage::Format_RGB32);
@@ -90,10 +94,20 @@ void FrameCheck::afterPaint(const GameView& view, const QRegion& region, const Q
         QPainter painter(&whole);
         view.paintFrame(painter, size);
     }
-    if (whole == m_shown)
+    // What is still to come is taken from the whole frame: only the rest is judged.
+    const QRegion toCome = m_awaited & QRect(QPoint(), size);
+    if (toCome.isEmpty())
+        ++m_comparedWhole;
+    QImage expected = m_shown;
+    if (!toCome.isEmpty()) {
+        QPainter painter(&expected);
+        painter.setClipRegion(toCome);
+        painter.drawImage(0, 0, whole);
+    }
+    if (whole == expected)
         return;
     ++m_failures;
-    m_failure(describe(view.game(), whole, rect));
+    m_failure(describe(view.game(), expected, whole, rect));
     // Judged afresh from here: one fault is reported once, not again every frame it stays.
     m_shown = whole;
 }
@@ -108,12 +122,12 @@ void FrameCheck::paintOutsideBounds(const Component& component, const QRect& pai
     m_failure(QStringLiteral("frame check: %1 paints within %2 but %3").arg(typeName(component), rectText(painted), bounds));
 }
 
-QString FrameCheck::describe(const Game& game, const QImage& whole, const QRect& repainted) const
+QString FrameCheck::describe(const Game& game, const QImage& shown, const QImage& whole, const QRect& repainted) const
 {
     QRect differing;
     int count = 0;
     for (int y = 0; y < whole.height(); ++y) {
-        const auto* shownLine = reinterpret_cast<const QRgb*>(m_shown.constScanLine(y));
+        const auto* shownLine = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
         const auto* wholeLine = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
         for (int x = 0; x < whole.width(); ++x) {
             if (shownLine[x] != wholeLine[x]) {

@@ -70,11 +70,7 @@ void GameView::advance(double dt, Paint paint)
         return;
     }
     if (!changed.isEmpty()) {
-        m_paintPending = true;
-        if (paint == Paint::now)
-            repaint(changed);
-        else
-            update(changed);
+        askRepaint(changed, paint);
         return;
     }
     // Nothing to draw: the frame on screen is this frame already, unless an earlier one is
@@ -129,9 +125,27 @@ void GameView::showEvent(QShowEvent* event)
     setLoopRunning(m_loopWanted);
 }
 
+void GameView::askRepaint(const QRegion& region, Paint paint)
+{
+    m_paintPending = true;
+    if (m_frameCheck)
+        m_frameCheck->asked(region);
+    if (paint == Paint::now)
+        repaint(region);
+    else
+        update(region);
+}
+
 void GameView::paintEvent(QPaintEvent* event)
 {
     m_paintPending = false;
+    // A paint can come that the view did not ask for (the window system exposes part of it) while
+    // input has changed the game since the last frame. Painting records where each component is
+    // drawn now, and the places its old pixels still hold on screen outside this paint would be
+    // forgotten: they are asked for first, and come with the next paint.
+    const QRegion waiting = m_game->takeChangedRegion(size()) - event->region();
+    if (!waiting.isEmpty())
+        askRepaint(waiting, Paint::later);
     // The painter is clipped to the event's region; the game skips what lies outside it.
     QPainter painter(this);
     painter.fillRect(event->rect(), m_paneColor);
@@ -182,7 +196,7 @@ void GameView::joinPendingPaint()
         return;
     const QRegion changed = m_game->takeChangedRegion(size());
     if (!changed.isEmpty())
-        update(changed);
+        askRepaint(changed, Paint::later);
 }
 
 void GameView::mousePressEvent(QMouseEvent* event)

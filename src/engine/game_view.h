@@ -72,6 +72,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void askRepaint(const QRegion& region, Paint paint);
     void deliverKey(QKeyEvent* event, KeyEventKind kind);
     // After input changed the game between frames: while a frame's paint is still to come, what
     // the input changed joins it, so that no paint shows the frame without the input.

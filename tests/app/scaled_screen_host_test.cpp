@@ -3,7 +3,10 @@
 #include "app/scaled_screen_host.h"
 #include "chat/chat_line_view.h"
 #include "engine/camera_component.h"
+#include "engine/focus_node.h"
 #include "engine/game_view.h"
+#include "engine/key_event.h"
+#include "engine/position_component.h"
 #include "engine/world.h"
 #include "functions/event_bus.h"
 #include "functions/topics.h"
@@ -12,6 +15,8 @@
 #include "support/loopback_server.h"
 
 #include <QLineEdit>
+#include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -221,6 +226,153 @@ TEST_F(ScaledScreenHostTest, FittedAgainWhereThereIsRoomTheWindowIsFullSizeAndSt
     type(QStringLiteral("back to full size"));
     QTest::keyClick(window(), Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([this] { return server.received().contains(QStringLiteral("Empty : back to full size")); }, 5000));
+}
+
+}
+
+namespace {
+
+// A square that moves right at each step, or at each pressed key, and reports it; or, told to
+// hide its moves, paints somewhere else without a word.
+class Stepper : public PositionComponent {
+public:
+    Stepper()
+        : PositionComponent({ 100.0f, 100.0f }, { 120.0f, 80.0f })
+    {
+    }
+    void step() { setX(position().x + 30.0f); }
+    void stepUnreported() { m_shift = m_shift > 0.0f ? 0.0f : 40.0f; }
+
+protected:
+    void render(QPainter& painter) override { painter.fillRect(QRectF(m_shift, 0, 80, 80), Qt::yellow); }
+
+private:
+    float m_shift = 0.0f;
+};
+
+class SteppedByKeys : public Game {
+public:
+    SteppedByKeys()
+        : Game(std::make_unique<CameraComponent>(Vector2 { 1920, 1050 }), std::make_unique<World>())
+    {
+        auto owned = std::make_unique<Stepper>();
+        stepper = owned.get();
+        world()->add(std::move(owned));
+    }
+    KeyEventResult onKeyEvent(const KeyEvent& event) override
+    {
+        if (event.kind != KeyEventKind::down)
+            return KeyEventResult::ignored;
+        stepper->step();
+        return KeyEventResult::handled;
+    }
+    Stepper* stepper = nullptr;
+};
+
+// A game pane beside a chat-like panel, shown at half size through the scaled host, with its loop
+// stepped by hand and the frame check on. Through the host, a paint of the panel's edge reaches
+// the game view as a paint of its own last column, apart from the repaint the view asked for,
+// and before it: the window system exposes what it likes, when it likes.
+class ScaledHostFrameCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto owned = std::make_unique<SteppedByKeys>();
+        game = owned.get();
+        screen.resize(1000, 600);
+        view = new GameView(std::move(owned), focus, &screen);
+        view->setGeometry(0, 0, 800, 600);
+        view->setLoopRunning(false);
+        view->setFrameCheck([this](const QString& message) { messages.append(message); });
+        host = std::make_unique<ScaledScreenHost>(screen, 0.5, nullptr);
+        host->resize(500, 300);
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+        host->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+        view->setFocus();
+        view->advance(1.0 / 60.0, GameView::Paint::now);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    }
+
+    // The host repaints the strip where the pane meets the panel, and nothing of the stepper.
+    void exposeTheSeam() { host->viewport()->repaint(QRect(395, 0, 10, 300)); }
+
+    // Once the asked repaints have come: the pixels in which what the window holds differs from
+    // the window drawn afresh (the offscreen platform's grab of a window reads what it holds).
+    int pixelsLeftBehind()
+    {
+        QTest::qWait(50);
+        const QImage shown = host->screen()->grabWindow(host->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = host->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (shown.size() != fresh.size())
+            return shown.width() * shown.height();
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x)
+                differing += shown.pixel(x, y) != fresh.pixel(x, y) ? 1 : 0;
+        }
+        return differing;
+    }
+
+    QWidget screen;
+    FocusNode focus;
+    GameView* view = nullptr;
+    SteppedByKeys* game = nullptr;
+    std::unique_ptr<ScaledScreenHost> host;
+    QStringList messages;
+};
+
+// A paint that comes between the view's asking and its repaint shows the stepper where the last
+// repaint left it, and the next paint brings it up to date: no fault, and the frames after are
+// compared whole. (Before, the check took every paint for the frame the view asked for, and
+// reported the stepper's move as pixels left behind: the game's real window met this under load.)
+TEST_F(ScaledHostFrameCheckTest, APaintOfAnotherPartBeforeTheAskedOneIsNoFault)
+{
+    for (int frame = 0; frame < 4; ++frame) {
+        const int comparedBefore = view->frameCheck()->framesComparedWhole();
+        game->stepper->step();
+        view->advance(1.0 / 60.0, GameView::Paint::later);
+        exposeTheSeam();
+        EXPECT_EQ(view->frameCheck()->framesComparedWhole(), comparedBefore) << "the asked repaint came first";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->frameCheck()->framesComparedWhole() > comparedBefore; }, 2000))
+            << "the asked repaint never came";
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(pixelsLeftBehind(), 0);
+}
+
+// A key that changes the game with no repaint pending waits for the next frame; a paint that
+// comes in between draws the key's change where it paints, and the rest of it, the place the
+// stepper left included, is asked for and comes with the next paint.
+TEST_F(ScaledHostFrameCheckTest, APaintBetweenAKeyAndTheNextFrameIsNoFault)
+{
+    const int comparedBefore = view->frameCheck()->framesComparedWhole();
+    for (int frame = 0; frame < 3; ++frame) {
+        QTest::keyClick(host.get(), Qt::Key_Down);
+        exposeTheSeam();
+        view->advance(1.0 / 60.0, GameView::Paint::later);
+        QTest::qWait(20);
+    }
+    EXPECT_FLOAT_EQ(game->stepper->position().x, 100.0f + 3 * 30.0f);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    // Every place the stepper left was repainted: what the window shows is the whole frame.
+    EXPECT_GT(view->frameCheck()->framesComparedWhole(), comparedBefore);
+    // Before, the paint between recorded the stepper at its new place, and the place it had left
+    // was never repainted: 198 pixels of the window stayed yellow.
+    EXPECT_EQ(pixelsLeftBehind(), 0);
+}
+
+// What is still to come is left aside, and nothing else: a move the stepper does not report is
+// found by the first paint after it, whatever asked for that paint.
+TEST_F(ScaledHostFrameCheckTest, AnUnreportedMoveIsStillFound)
+{
+    game->stepper->stepUnreported();
+    view->advance(1.0 / 60.0, GameView::Paint::later);
+    exposeTheSeam();
+    ASSERT_FALSE(messages.isEmpty()) << "the stale pixels went unnoticed";
+    EXPECT_TRUE(messages.first().contains(QLatin1String("Stepper"))) << messages.first().toStdString();
 }
 
 }
