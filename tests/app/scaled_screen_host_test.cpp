@@ -273,7 +273,7 @@ public:
 // stepped by hand and the frame check on. Through the host, a paint of the panel's edge reaches
 // the game view as a paint of its own last column, apart from the repaint the view asked for,
 // and before it: the window system exposes what it likes, when it likes.
-class ScaledHostFrameCheckTest : public ::testing::Test {
+class ScaledScreenHostFrameCheckTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -328,7 +328,7 @@ protected:
 // repaint left it, and the next paint brings it up to date: no fault, and the frames after are
 // compared whole. (Before, the check took every paint for the frame the view asked for, and
 // reported the stepper's move as pixels left behind: the game's real window met this under load.)
-TEST_F(ScaledHostFrameCheckTest, APaintOfAnotherPartBeforeTheAskedOneIsNoFault)
+TEST_F(ScaledScreenHostFrameCheckTest, APaintOfAnotherPartBeforeTheAskedOneIsNoFault)
 {
     for (int frame = 0; frame < 4; ++frame) {
         const int comparedBefore = view->frameCheck()->framesComparedWhole();
@@ -346,7 +346,7 @@ TEST_F(ScaledHostFrameCheckTest, APaintOfAnotherPartBeforeTheAskedOneIsNoFault)
 // A key that changes the game with no repaint pending waits for the next frame; a paint that
 // comes in between draws the key's change where it paints, and the rest of it, the place the
 // stepper left included, is asked for and comes with the next paint.
-TEST_F(ScaledHostFrameCheckTest, APaintBetweenAKeyAndTheNextFrameIsNoFault)
+TEST_F(ScaledScreenHostFrameCheckTest, APaintBetweenAKeyAndTheNextFrameIsNoFault)
 {
     const int comparedBefore = view->frameCheck()->framesComparedWhole();
     for (int frame = 0; frame < 3; ++frame) {
@@ -366,7 +366,7 @@ TEST_F(ScaledHostFrameCheckTest, APaintBetweenAKeyAndTheNextFrameIsNoFault)
 
 // What is still to come is left aside, and nothing else: a move the stepper does not report is
 // found by the first paint after it, whatever asked for that paint.
-TEST_F(ScaledHostFrameCheckTest, AnUnreportedMoveIsStillFound)
+TEST_F(ScaledScreenHostFrameCheckTest, AnUnreportedMoveIsStillFound)
 {
     game->stepper->stepUnreported();
     view->advance(1.0 / 60.0, GameView::Paint::later);
