@@ -24,8 +24,8 @@ class GameView;
 // A paint event is not always the one the view asked for: the window system repaints what it
 // exposes, and a scaled host can deliver the exposed part of another widget before the view's own
 // update (the two then come as separate paints). Pixels the view has asked to repaint and not yet
-// received a paint for, and pixels of changes the game has noted and the view not yet asked for,
-// are still to come; the check compares every other pixel.
+// received a paint for are still to come; the check compares every other pixel. (The view asks
+// for the game's waiting changes as a paint begins, so none are left unasked when it looks.)
 //
 // Turned on for a view by the environment variable TUNNIX_FRAME_CHECK=1 (the difference is then
 // a Qt warning on stderr) or by a test, which takes the message itself.
