@@ -316,8 +316,9 @@ protected:
         return differing;
     }
 
-    QWidget screen;
+    // The view (a child of the screen) goes before the focus handle it is attached to.
     FocusNode focus;
+    QWidget screen;
     GameView* view = nullptr;
     SteppedByKeys* game = nullptr;
     std::unique_ptr<ScaledScreenHost> host;
