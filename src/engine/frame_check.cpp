@@ -96,10 +96,10 @@ void FrameCheck::afterPaint(const GameView& view, const QRegion& region, const Q
     }
     // What is still to come is taken from the whole frame: only the rest is judged.
     const QRegion toCome = m_awaited & QRect(QPoint(), size);
-    if (toCome.isEmpty())
-        ++m_comparedWhole;
     QImage expected = m_shown;
-    if (!toCome.isEmpty()) {
+    if (toCome.isEmpty()) {
+        ++m_comparedWhole;
+    } else {
         QPainter painter(&expected);
         painter.setClipRegion(toCome);
         painter.drawImage(0, 0, whole);

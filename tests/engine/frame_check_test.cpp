@@ -6,6 +6,7 @@
 #include "engine/position_component.h"
 #include "engine/world.h"
 #include "support/checked_view.h"
+#include "support/paint_counter.h"
 #include "support/recorder.h"
 #include "support/test_support.h"
 
@@ -157,18 +158,6 @@ public:
     }
 };
 
-// Counts the paint events a widget receives.
-class PaintCount : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return QObject::eventFilter(watched, event);
-    }
-    int count = 0;
-};
-
 // In a real window a key can arrive after a frame's step and before that frame's paint event.
 // What the key changed is painted with that paint: a paint event never shows the frame's changes
 // without the key's (before, the key's box stayed where it was, drawn over by nothing, until the
@@ -189,16 +178,16 @@ TEST(FrameCheckInputTest, AKeyBetweenAFrameAndItsPaintIsPaintedWithIt)
     const QStringList& messages = checked.messages;
     ASSERT_TRUE(checked.show(true));
     view.advance(1.0 / 60.0, GameView::Paint::now);
-    PaintCount paints;
+    PaintCounter paints;
     view.installEventFilter(&paints);
     for (int frame = 0; frame < 3; ++frame) {
-        paints.count = 0;
+        paints.regions.clear();
         ticker->moveRight();
         view.advance(1.0 / 60.0, GameView::Paint::later);
         QTest::keyClick(&view, Qt::Key_Down);
         QTest::qWait(30);
         // Without joining, the frame's paint would leave the key's change to a paint of its own.
-        EXPECT_EQ(paints.count, 1) << "frame " << frame;
+        EXPECT_EQ(paints.regions.size(), 1u) << "frame " << frame;
     }
     // A frame after the last key, with nothing else changed, has nothing of the keys left to do.
     view.advance(1.0 / 60.0, GameView::Paint::now);

@@ -2,6 +2,7 @@
 #include "engine/game_view.h"
 #include "engine/opacity_effect.h"
 #include "engine/sprite_component.h"
+#include "support/paint_counter.h"
 #include "support/recorder.h"
 #include "support/test_support.h"
 
@@ -15,17 +16,6 @@ namespace {
 
 // The view itself: a still game costs no paint event at all, yet after-frame work still runs
 // once a frame; a change paints just its region.
-class PaintCounter : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            regions.push_back(static_cast<QPaintEvent*>(event)->region());
-        return false;
-    }
-    std::vector<QRegion> regions;
-};
-
 TEST(GameViewTest, AStillGamePaintsNothingButEveryFrameIsAnnounced)
 {
     std::unique_ptr<Game> game = makePlainGame();
